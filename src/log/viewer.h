@@ -1,0 +1,9 @@
+#pragma once
+
+#include "shell/app.h"
+
+namespace parvelt {
+
+void ViewLog(App& app);
+
+}  // namespace parvelt

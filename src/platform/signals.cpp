@@ -1,0 +1,24 @@
+#include <csignal>
+#include <cstring>
+
+#include "platform/terminal.h"
+
+namespace parvelt {
+
+namespace {
+volatile sig_atomic_t gSignal = 0;
+void OnSignal(int sig) { gSignal = sig; }
+}  // namespace
+
+int PendingSignal() { return gSignal; }
+
+// Without SA_RESTART, so that a blocked read returns and the program can unwind.
+void InstallSignalHandlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace parvelt

@@ -1,0 +1,163 @@
+#include "shell/app.h"
+
+#include <algorithm>
+#include <array>
+
+#include "shell/events.h"
+
+namespace parvelt {
+
+namespace {
+
+struct SoftKey {
+  uint8_t scan;
+  std::string_view text;
+};
+
+// The soft keys assigned at start-up, kept for the whole run.
+constexpr std::array<SoftKey, 3> kSoftKeys{{
+    {kScanF3, "End\r"},
+    {kScanF5, "1234567890"},
+    {kScanF6, "1234567890\r"},
+}};
+
+std::string KeyText(Key key) {
+  if (key.code != 0) return std::string(1, static_cast<char>(key.code));
+  return std::string{'\0', static_cast<char>(key.scan)};
+}
+
+void CheckSignal() {
+  if (int sig = PendingSignal()) throw Terminated{sig};
+}
+
+}  // namespace
+
+void QueueKey(App& app, Key key) {
+  if (key.code == 0) {
+    if (key.scan == kScanF9 && app.f9TrapEnabled && app.commandDepth == 0) {
+      app.f9Marked = true;
+      return;
+    }
+    for (const SoftKey& soft : kSoftKeys) {
+      if (soft.scan != key.scan) continue;
+      for (char ch : soft.text) app.keys.push_back(CharKey(static_cast<uint8_t>(ch)));
+      return;
+    }
+  }
+  app.keys.push_back(key);
+}
+
+bool TakeInput(App& app, int64_t deadlineMs) {
+  CheckSignal();
+  bool marked = app.f9Marked;
+  size_t before = app.keys.size();
+  for (Key key : app.terminal.Wait(deadlineMs)) QueueKey(app, key);
+  CheckSignal();
+  return app.keys.size() > before || (app.f9Marked && !marked);
+}
+
+void ShowScreen(App& app) {
+  if (app.con.Version() == app.shownVersion) return;
+  app.terminal.Show(app.con.screen());
+  app.shownVersion = app.con.Version();
+}
+
+// Draining first means keys and F9 presses are known as soon as they arrive.
+void BeginStep(App& app) {
+  TakeInput(app, app.clock.NowMs());
+  Checkpoint(app);
+}
+
+void ClearScreen(App& app) {
+  BeginStep(app);
+  app.con.Clear();
+}
+
+void SetColors(App& app, int fg, int bg) {
+  BeginStep(app);
+  app.con.SetColors(fg, bg);
+}
+
+void SetForeground(App& app, int fg) {
+  BeginStep(app);
+  app.con.SetForeground(fg);
+}
+
+void Locate(App& app, int row, int col) {
+  BeginStep(app);
+  app.con.Locate(row, col);
+}
+
+int CursorRow(App& app) {
+  BeginStep(app);
+  return app.con.CursorRow();
+}
+
+int CursorCol(App& app) {
+  BeginStep(app);
+  return app.con.CursorCol();
+}
+
+void WriteText(App& app, std::string_view text) {
+  BeginStep(app);
+  app.con.Write(text);
+}
+
+void WriteLine(App& app, std::string_view text) {
+  BeginStep(app);
+  app.con.Write(text);
+  app.con.EndLine();
+}
+
+void WriteNumber(App& app, long value) { WriteText(app, NumberText(value)); }
+
+void Beep(App& app) {
+  BeginStep(app);
+  ShowScreen(app);
+  app.terminal.Bell();
+  ++app.beeps;
+}
+
+void SelectTextMode(App& app) { Step(app); }
+
+std::string PollKey(App& app) {
+  BeginStep(app);
+  if (app.keys.empty()) {
+    ShowScreen(app);
+    return {};
+  }
+  Key key = app.keys.front();
+  app.keys.pop_front();
+  return KeyText(key);
+}
+
+static Key WaitForKey(App& app) {
+  BeginStep(app);
+  while (app.keys.empty()) {
+    ShowScreen(app);
+    TakeInput(app, -1);
+  }
+  Key key = app.keys.front();
+  app.keys.pop_front();
+  return key;
+}
+
+char ReadChar(App& app) { return static_cast<char>(WaitForKey(app).code); }
+
+std::string ReadKey(App& app) { return KeyText(WaitForKey(app)); }
+
+void Pause(App& app, int seconds) {
+  BeginStep(app);
+  const size_t waiting = app.keys.size();
+  const int64_t end = app.clock.NowMs() + int64_t{seconds} * 1000;
+  while (app.clock.NowMs() < end && app.keys.size() <= waiting && !EventMarked(app)) {
+    int64_t deadline = end;
+    int64_t event = NextEventDeadline(app);
+    if (event >= 0) deadline = std::min(deadline, event);
+    ShowScreen(app);
+    TakeInput(app, deadline);
+  }
+  Checkpoint(app);
+}
+
+}  // namespace parvelt

@@ -1,0 +1,108 @@
+// Program-wide state and the console, keyboard and pause operations every screen uses.
+//
+// Every operation below is one step of a routine: it begins with a check point, where a marked F9
+// press or an expired idle timer is served (shell/events.h). Keys are held in the program's own
+// queue (ordinary characters, and extended keys as code 0 plus scan code); soft keys F3, F5 and F6
+// are put into it as their texts, one character per read, and F9 only sets a mark.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/terminal.h"
+#include "shell/console.h"
+
+namespace parvelt {
+
+using Lines = std::array<std::string, 11>;
+
+struct IdleTimer {
+  static constexpr int64_t kPeriodMs = 900'000;
+  bool armed = false;
+  bool expired = false;
+  int64_t deadlineMs = 0;
+};
+
+struct App {
+  App(Clock& clock, Terminal& terminal, std::string dataDir = ".", std::string printerTarget = "")
+      : clock(clock), terminal(terminal), dataDir(std::move(dataDir)),
+        printerTarget(std::move(printerTarget)) {}
+
+  // The shared data of the program, by its own names.
+  Lines FromLines{};
+  Lines ShipToLines{};
+  bool PackageNumbering = true;
+  std::string LabelCount;
+  std::string TodayText;
+  std::string ErrorContext;
+  int ResumePoint = 0;
+  std::string MenuKey;
+  std::string VersionText;
+  std::string FillChar;
+  std::string EraseEcho;
+
+  // Adapters and settings.
+  Clock& clock;
+  Terminal& terminal;
+  std::string dataDir;        // the data folder; "." in the real program
+  std::string printerTarget;  // PARVELT_PRINTER, or empty for the default device
+
+  // Console, keyboard and events.
+  Console con;
+  std::deque<Key> keys;  // keys that have arrived and are not yet read
+  bool f9Marked = false;
+  IdleTimer idle;
+  bool f9TrapEnabled = false;
+  bool handlingF9 = false;
+  bool errorTrapArmed = false;
+  int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
+  uint64_t shownVersion = 0;
+  int beeps = 0;
+};
+
+// Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
+struct Terminated {
+  int signal;
+};
+
+// Console operations, each one step.
+void ClearScreen(App& app);
+void SetColors(App& app, int fg, int bg);
+void SetForeground(App& app, int fg);
+void Locate(App& app, int row, int col);
+int CursorRow(App& app);
+int CursorCol(App& app);
+void WriteText(App& app, std::string_view text);
+void WriteLine(App& app, std::string_view text = {});  // text, then a line end
+void WriteNumber(App& app, long value);
+void Beep(App& app);
+void SelectTextMode(App& app);
+
+// Keyboard. A key text is empty, one character, or code 0 followed by the scan code.
+std::string PollKey(App& app);
+// Waits for one key and returns its character; an extended key gives code 0 (its scan is dropped).
+// Events marked while it waits are served at the next check point, after it has returned.
+char ReadChar(App& app);
+// Waits for one key and returns its key text (one character, or code 0 and the scan code).
+std::string ReadKey(App& app);
+// Waits up to the given seconds; a key arriving meanwhile ends it without being taken, and so does
+// an event. Keys already waiting when it began do not shorten it.
+void Pause(App& app, int seconds);
+
+// The check point every step begins with: takes what the terminal has, then serves marked events.
+// File, printer and command operations call it too.
+void BeginStep(App& app);
+
+// Moves keys from the terminal into the queue; waits until the monotonic deadline (-1: no limit)
+// when nothing is there yet. Returns whether anything arrived (a key or an F9 press).
+bool TakeInput(App& app, int64_t deadlineMs);
+// Sends the model to the terminal when it changed since it was last shown.
+void ShowScreen(App& app);
+// Puts a decoded key into the queue: soft keys as their texts, F9 as the mark.
+void QueueKey(App& app, Key key);
+
+}  // namespace parvelt

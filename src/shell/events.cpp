@@ -1,0 +1,90 @@
+#include "shell/events.h"
+
+#include <random>
+
+#include "shell/menu.h"
+
+namespace parvelt {
+
+namespace {
+
+// Runs out the armed countdown into the expired mark; the countdown stands still during commands.
+void UpdateIdle(App& app) {
+  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return;
+  if (app.clock.NowMs() >= app.idle.deadlineMs) app.idle.expired = true;
+}
+
+}  // namespace
+
+bool EventMarked(App& app) {
+  if (app.commandDepth > 0) return false;
+  UpdateIdle(app);
+  return app.f9Marked || app.idle.expired;
+}
+
+int64_t NextEventDeadline(const App& app) {
+  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return -1;
+  return app.idle.deadlineMs;
+}
+
+void Checkpoint(App& app) {
+  if (app.commandDepth > 0 || app.handlingF9) return;
+  if (app.f9Marked) TogglePackageNumbering(app);
+  UpdateIdle(app);
+  if (app.idle.expired) IdleTimerHandler(app);
+}
+
+void ArmIdleTimer(App& app) {
+  if (app.idle.armed) return;
+  app.idle.armed = true;
+  app.idle.expired = false;
+  app.idle.deadlineMs = app.clock.NowMs() + IdleTimer::kPeriodMs;
+}
+
+void DisarmIdleTimer(App& app) {
+  app.idle.armed = false;
+  app.idle.expired = false;
+}
+
+// Works on the console directly: a press that arrives while it runs waits for the next check point.
+void TogglePackageNumbering(App& app) {
+  app.handlingF9 = true;
+  app.f9Marked = false;
+  app.PackageNumbering = !app.PackageNumbering;
+  const Screen& screen = app.con.screen();
+  const int row = screen.cursorRow;
+  const int col = screen.cursorCol;
+  app.con.Locate(25, 55);
+  app.con.SetColors(12, 0);
+  app.con.Write("Package Numbering is ");
+  app.con.Write(app.PackageNumbering ? "ON " : "OFF");
+  app.con.RestoreCursor(row, col);  // the pending state after column 80 included
+  app.con.SetColors(2, 0);
+  app.handlingF9 = false;
+}
+
+// The mark is taken as the handler starts, so the saver's own pauses are not cut short by it.
+void IdleTimerHandler(App& app) {
+  DisarmIdleTimer(app);
+  RunScreenSaver(app);
+  DisarmIdleTimer(app);
+  RedrawMainMenu(app);
+}
+
+void RunScreenSaver(App& app) {
+  std::mt19937 random(static_cast<unsigned>(app.clock.SecondsSinceMidnight()));
+  auto fraction = [&random] { return static_cast<double>(random()) / 4294967296.0; };
+  while (PollKey(app).empty()) {
+    Pause(app, 1);
+    ClearScreen(app);
+    const double r1 = fraction();
+    const double r2 = fraction();
+    const double r3 = fraction();
+    Locate(app, RoundHalfEven(r1 * 22 + 1), RoundHalfEven(r2 * 46 + 1));
+    SetColors(app, RoundHalfEven(r3 * 14 + 1), 0);
+    WriteText(app, "Hit any key, to return to menu.");
+  }
+  SetColors(app, 2, 0);
+}
+
+}  // namespace parvelt

@@ -1,0 +1,21 @@
+// The two events that can interrupt any screen: F9 (package numbering) and the idle timer.
+#pragma once
+
+#include "shell/app.h"
+
+namespace parvelt {
+
+// Serves marked events; called at the start of every step.
+void Checkpoint(App& app);
+void TogglePackageNumbering(App& app);
+// Runs the screen saver and continues at RedrawMainMenu (never returns).
+[[noreturn]] void IdleTimerHandler(App& app);
+void RunScreenSaver(App& app);
+
+void ArmIdleTimer(App& app);
+void DisarmIdleTimer(App& app);
+// The earliest monotonic time at which an event falls due, or -1.
+int64_t NextEventDeadline(const App& app);
+bool EventMarked(App& app);
+
+}  // namespace parvelt

@@ -1,0 +1,260 @@
+#include "shell/menu.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "entry/fields.h"
+#include "entry/fromaddress.h"
+#include "entry/shipto.h"
+#include "help/help.h"
+#include "labels/datetext.h"
+#include "labels/preview.h"
+#include "labels/printing.h"
+#include "log/logfile.h"
+#include "log/maintenance.h"
+#include "platform/commands.h"
+#include "shell/errortrap.h"
+#include "shell/events.h"
+#include "shell/frames.h"
+
+namespace parvelt {
+
+void EnterMainMenu(App&) { throw MenuJump{Entry::Enter}; }
+void RedrawMainMenu(App&) { throw MenuJump{Entry::Redraw}; }
+
+namespace {
+
+// Steps 1 to 6 of start-up: the program-wide settings.
+void InitState(App& app) {
+  app.VersionText = "020790p Ver 1.e";
+  app.f9TrapEnabled = true;
+  DisarmIdleTimer(app);
+  app.FillChar = "\xB0";
+  app.EraseEcho = "\x1D" + app.FillChar + "\x1D";
+  app.PackageNumbering = true;
+}
+
+void RunOsCommand(App& app, std::string_view line) {
+  if (int code = RunCommand(app, line)) ErrorTrap(app, code);
+}
+
+void SampleLabel(App& app) {
+  DisarmIdleTimer(app);
+  FillSampleLabel(app.ShipToLines);
+  ClearScreen(app);
+  ShowLabel(app, app.FromLines, app.ShipToLines);
+  AskLabelCount(app, 22, 25, 2, app.LabelCount);
+  PrintLabels(app, app.LabelCount);
+  LogLabelRun(app, app.LabelCount);
+}
+
+void ReturnAddress(App& app) {
+  DisarmIdleTimer(app);
+  LoadFromAddress(app, app.FromLines);
+  ShowFromAddress(app, app.FromLines);
+  app.ResumePoint = 1;
+  Locate(app, 14, 21);
+  SetColors(app, 2, 0);
+  WriteText(app, "Is this the Right");
+  SetColors(app, 26, 0);
+  WriteText(app, " RETURN");
+  SetColors(app, 2, 0);
+  WriteText(app, " Address ?  ");
+  std::string answer;
+  AskYesNo(app, answer, app.FillChar);
+  if (answer == "N") EditFromAddress(app, app.FromLines);
+}
+
+bool IsEnd(const std::string& text) {
+  if (text.size() != 3) return false;
+  std::string upper = text;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return upper == "END";
+}
+
+void ShipToLabel(App& app) {
+  DisarmIdleTimer(app);
+  EnterShipTo(app, app.ShipToLines, app.FromLines);
+  if (std::any_of(app.ShipToLines.begin() + 1, app.ShipToLines.end(), IsEnd)) return;
+  AskLabelCount(app, 23, 25, 2, app.LabelCount);
+  PrintLabels(app, app.LabelCount);
+  LogLabelRun(app, app.LabelCount);
+}
+
+void LogMaintenance(App& app) {
+  DisarmIdleTimer(app);
+  ClearScreen(app);
+  LogMaintenanceMenu(app);
+}
+
+void TimeSet(App& app) {
+  Locate(app, 17, 1);
+  RunOsCommand(app, "Time");
+}
+
+void DateSet(App& app) {
+  Locate(app, 17, 1);
+  RunOsCommand(app, "Date");
+}
+
+void CheckDisk(App& app) {
+  Locate(app, 15, 1);
+  RunOsCommand(app, "dir *.shp");
+  WriteLine(app);
+  RunOsCommand(app, "pause");
+}
+
+struct Command {
+  char key;  // upper case for letters; matched without regard to case
+  void (*run)(App&);
+};
+
+constexpr std::array<Command, 9> kCommands{{
+    {'S', SampleLabel},
+    {'R', ReturnAddress},
+    {'\x01', LogMaintenance},
+    {' ', ShipToLabel},
+    {'L', ShipToLabel},
+    {'T', TimeSet},
+    {'D', DateSet},
+    {'C', CheckDisk},
+    {'H', ShowHelp},
+}};
+
+bool IsQuitKey(const std::string& key) {
+  return key == "Q" || key == "q" || key == "E" || key == "e" || key == "\x1B";
+}
+
+struct MenuItem {
+  int row;
+  int col;
+  std::string_view letter;
+  std::string_view rest;
+  bool endLine;
+};
+
+constexpr std::array<MenuItem, 9> kItems{{
+    {4, 22, "S", "ample label", true},
+    {5, 22, "R", "eturn Address Change", true},
+    {6, 22, "L", "abel or Space Bar (Ship To Address)", true},
+    {8, 22, "D", "ate Set", false},
+    {9, 22, "T", "ime Set", false},
+    {10, 22, "C", "heck Disk Space (*.shp files) ", false},
+    {11, 22, "H", "elp & Program info.", false},
+    {12, 22, "F9", " to Switch Package Numbering OFF/ON", false},
+    {13, 22, "Q", "uit. Q,E, or ESC", true},
+}};
+
+void DrawMainMenu(App& app) {
+  ClearScreen(app);
+  DrawFrame(app, 3, 19, 14, 61, 2, 0, " Shipping Label Main Menu ");
+  Locate(app, 25, 55);
+  SetColors(app, 12, 0);
+  WriteText(app, "Package Numbering is ");
+  WriteText(app, app.PackageNumbering ? "ON" : "OFF");
+  Locate(app, 25, 4);
+  SetColors(app, 11, 0);
+  WriteText(app, app.VersionText);
+  Locate(app, 25, 26);
+  WriteText(app, app.clock.DateText());
+  for (const MenuItem& item : kItems) {
+    Locate(app, item.row, item.col);
+    SetColors(app, 11, 0);
+    WriteText(app, item.letter);
+    SetColors(app, 3, 0);
+    if (item.endLine) {
+      WriteLine(app, item.rest);
+    } else {
+      WriteText(app, item.rest);
+    }
+  }
+}
+
+// Sleeps until a key, an event or the next second of the clock, so the menu never spins.
+void AwaitActivity(App& app) {
+  int64_t deadline = app.clock.NowMs() + app.clock.MsToNextSecond();
+  int64_t event = NextEventDeadline(app);
+  if (event >= 0) deadline = std::min(deadline, event);
+  ShowScreen(app);
+  TakeInput(app, deadline);
+}
+
+// One drawing of the menu and its key loop; false when the operator quits.
+bool MenuPass(App& app) {
+  ArmIdleTimer(app);
+  DrawMainMenu(app);
+  app.MenuKey.clear();
+  while (app.MenuKey.empty()) {
+    app.MenuKey = PollKey(app);
+    SetColors(app, 6, 0);
+    Locate(app, 25, 42);
+    WriteText(app, app.clock.TimeText());
+    if (app.MenuKey.empty()) {
+      AwaitActivity(app);
+      continue;
+    }
+    if (IsQuitKey(app.MenuKey)) return false;
+    if (app.MenuKey.size() == 1) {
+      const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(app.MenuKey[0])));
+      for (const Command& command : kCommands) {
+        if (command.key == key) command.run(app);
+      }
+    }
+  }
+  DisarmIdleTimer(app);
+  return true;
+}
+
+void Quit(App& app) {
+  ClearScreen(app);
+  SelectTextMode(app);
+  SetColors(app, 10, 0);
+  ShowScreen(app);
+}
+
+}  // namespace
+
+void StartUp(App& app) {
+  InitState(app);
+  ShowSplash(app);
+  BuildDateText(app, app.TodayText);
+  SelectTextMode(app);
+  SetColors(app, 10, 0);
+  Locate(app, 1, 62);
+  WriteLine(app, app.TodayText);
+  Locate(app, 1, 1);
+  WriteText(app, app.VersionText);
+  Locate(app, 24, 22);
+  WriteText(app, "Use 5 X 3 inch tractor fed labels.");
+  app.errorTrapArmed = true;
+  LoadFromAddress(app, app.FromLines);
+  Pause(app, 4);
+  ClearScreen(app);
+}
+
+void RunMainMenu(App& app, Entry entry) {
+  for (;;) {
+    try {
+      if (entry == Entry::Enter) app.ResumePoint = 1;
+      entry = Entry::Redraw;
+      if (!MenuPass(app)) break;
+    } catch (const MenuJump& jump) {
+      entry = jump.entry;
+    }
+  }
+  Quit(app);
+}
+
+int RunProgram(App& app) {
+  Entry entry = Entry::Enter;
+  try {
+    StartUp(app);
+  } catch (const MenuJump& jump) {
+    entry = jump.entry;
+  }
+  RunMainMenu(app, entry);
+  return 0;
+}
+
+}  // namespace parvelt
