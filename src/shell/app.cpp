@@ -118,7 +118,7 @@ void Beep(App& app) {
   ++app.beeps;
 }
 
-void SelectTextMode(App& app) { Step(app); }
+void SelectTextMode(App& app) { BeginStep(app); }
 
 std::string PollKey(App& app) {
   BeginStep(app);
