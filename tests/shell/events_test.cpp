@@ -70,15 +70,23 @@ TEST(PackageNumbering, F9EndsAPauseAndIsServedAtOnce) {
   EXPECT_FALSE(s.app.PackageNumbering);
 }
 
-TEST(PackageNumbering, PendingCursorIsRestored) {
-  Session s;
-  s.Press(F(9));
-  s.RunRoutine([&](App& app) {
-    Locate(app, 10, 78);
-    WriteText(app, "abc");
-    WriteText(app, "d");
-  });
-  EXPECT_EQ(s.CellAt(11, 1).ch, 'd');
+TEST(PackageNumbering, PendingCursorComesBackAsTheStartOfTheNextRow) {
+  for (int row : {10, 24}) {
+    Session s;
+    s.At(1).Press(F(9));
+    s.At(2).Type("k");
+    s.RunRoutine([&](App& app) {
+      Locate(app, 1, 1);
+      WriteText(app, "top");
+      Locate(app, row, 78);
+      WriteText(app, "abc");
+      ReadChar(app);
+      WriteText(app, "d");
+    });
+    const int expectRow = row == 24 ? 24 : row + 1;
+    EXPECT_EQ(s.CellAt(expectRow, 1), (Cell{'d', 2, 0})) << row;
+    EXPECT_EQ(s.Text(1, 1, 3), "top") << row;  // nothing scrolled
+  }
 }
 
 TEST(Pause, KeyEndsItWithoutBeingTakenButWaitingKeysDoNot) {
