@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "log/csvexport.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "shell/app.h"
@@ -14,7 +16,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: parvelt [--help | --version]\n"
+    "Usage: parvelt [--help | --version | --log-csv [FILE]]\n"
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping log.\n"
     "\n"
     "Run it in the folder that holds its data files: from.shp (the return address) and\n"
@@ -28,7 +30,11 @@ constexpr const char* kUsage =
     "  PARVELT_PRINTER  where labels go: a device or file path (appended to), or lp or\n"
     "                   lp:QUEUE for a CUPS queue; default /dev/usb/lp0, else /dev/lp0.\n"
     "\n"
-    "Exit status: 0 after Quit, 2 for a bad argument, 128 + the signal when ended by one.\n";
+    "--log-csv [FILE] writes the shipping log FILE (default ship.shp here, any case) to\n"
+    "standard output as CSV (RFC 4180, CR LF, a header row, dates yyyy-mm-dd, UTF-8).\n"
+    "\n"
+    "Exit status: 0 after Quit, 2 for a bad argument, 128 + the signal when ended by one;\n"
+    "--log-csv: 0, or 1 when there is no log or its last record is cut short.\n";
 
 }  // namespace
 
@@ -38,6 +44,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (arg == "--log-csv" && argc <= 3) {
+      std::ios::sync_with_stdio(false);
+      return parvelt::WriteLogCsv(argc == 3 ? argv[2] : "", std::cout, std::cerr);
     }
     if (argc == 2 && arg == "--version") {
       std::printf("parvelt %s\n", PARVELT_VERSION);

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+#include "log/csvexport.h"
+#include "release/process.h"
+
+namespace parvelt::test {
+namespace {
+
+constexpr const char* kHeader =
+    "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n";
+
+// A log line as the program writes it.
+std::string LogLine(const std::string& date, const std::string& company,
+                    const std::string& comment = "Fragile") {
+  return "\"" + date + "\",\"09:05:27\",\"2\",\"" + company +
+         "\",\"45 Harbour Road\",\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"" + comment + "\"\r\n";
+}
+
+struct CsvRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CsvRun Export(const std::string& path) {
+  std::ostringstream out, err;
+  const int status = WriteLogCsv(path, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(LogCsv, FieldQuotingByRfc4180) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"plain text", "plain text"},
+      {"", ""},
+      {"Fragile, this side up", "\"Fragile, this side up\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"lf\nonly", "\"lf\nonly\""},
+      {" leading blank", " leading blank"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(CsvField(in), want) << in;
+}
+
+TEST(LogCsv, DatesBecomeIsoOthersStayAsTheyAre) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"12-14-1990", "1990-12-14"},
+      {"01-02-2027", "2027-01-02"},
+      {"1-2-2027", "1-2-2027"},
+      {"12/14/1990", "12/14/1990"},
+      {"12-14-90", "12-14-90"},
+      {"ab-cd-efgh", "ab-cd-efgh"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(IsoDate(in), want) << in;
+}
+
+TEST(LogCsv, Cp437BecomesUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Caf\x82", "Caf\xC3\xA9"},                                                // é
+      {"\x80\x9A\xA5", "\xC3\x87\xC3\x9C\xC3\x91"},                              // Ç Ü Ñ
+      {"\xB0\xDB\xC9\xCD", "\xE2\x96\x91\xE2\x96\x88\xE2\x95\x94\xE2\x95\x90"},  // ░ █ ╔ ═
+      {"\xE1\xF8\xFF", "\xC3\x9F\xC2\xB0\xC2\xA0"},  // ß ° no-break space
+      {"\x1B[2J", "\xE2\x86\x90[2J"},                // ESC shows as its glyph ←
+      {"\x07\x7F", "\xE2\x80\xA2\xE2\x8C\x82"},      // BEL • and DEL ⌂
+      {"a\tb\r\nc", "a\tb\r\nc"},                    // tab and line breaks stay
+      {std::string("\0x", 2), " x"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(Cp437ToUtf8(in), want);
+}
+
+TEST(LogCsv, WholeLogWithHeaderIsoDatesAndQuoting) {
+  TempDir dir;
+  dir.Write("ship.shp", LogLine("12-14-1990", "Northern Supply Ltd.", "Fragile, this side up") +
+                            LogLine("01-02-2027", "Caf\x82 Ren\x82") +
+                            // hand-edited: bare items, a quote inside one
+                            "03-04-2027,10:11:12,07,Say \"Hi\" Inc,a,b,c,d,e\r\n");
+  const CsvRun run = Export(dir.Path("ship.shp"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, std::string(kHeader) +
+                         "1990-12-14,09:05:27,2,Northern Supply Ltd.,45 Harbour Road,Halifax,"
+                         "Nova Scotia,B3H 1A1,\"Fragile, this side up\"\r\n"
+                         "2027-01-02,09:05:27,2,Caf\xC3\xA9 Ren\xC3\xA9,45 Harbour Road,Halifax,"
+                         "Nova Scotia,B3H 1A1,Fragile\r\n"
+                         "2027-03-04,10:11:12,07,\"Say \"\"Hi\"\" Inc\",a,b,c,d,e\r\n");
+}
+
+TEST(LogCsv, NameIsMatchedWithoutRegardToCase) {
+  TempDir dir;
+  dir.Write("SHIP.SHP", LogLine("12-14-1990", "Upper"));
+  const CsvRun run = Export(dir.Path("ship.shp"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find(",Upper,"), std::string::npos);
+}
+
+TEST(LogCsv, EmptyLogAndCtrlZGiveTheHeaderOrTheRecordsBeforeIt) {
+  const std::pair<std::string, int> cases[] = {
+      {"", 0},
+      {"\x1A", 0},
+      {LogLine("12-14-1990", "A") + "\x1A" + "garbage after the end", 1},
+      {LogLine("12-14-1990", "A") + LogLine("12-15-1990", "B"), 2},
+  };
+  for (const auto& [log, records] : cases) {
+    TempDir dir;
+    dir.Write("ship.shp", log);
+    const CsvRun run = Export(dir.Path("ship.shp"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    size_t lines = 0;
+    for (size_t at = run.out.find("\r\n"); at != std::string::npos;
+         at = run.out.find("\r\n", at + 2))
+      ++lines;
+    EXPECT_EQ(lines, static_cast<size_t>(records) + 1) << log;
+    EXPECT_EQ(run.out.rfind(kHeader, 0), 0u);
+  }
+}
+
+TEST(LogCsv, NoLogIsOneLineOnStandardErrorAndStatusOne) {
+  TempDir dir;
+  const CsvRun run = Export(dir.Path("ship.shp"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "parvelt: " + dir.Path("ship.shp") + ": no such file\n");
+  EXPECT_EQ(Export(dir.Path("nofolder/ship.shp")).status, 1);
+}
+
+TEST(LogCsv, CutShortLastRecordWritesTheWholeOnesAndNamesIt) {
+  TempDir dir;
+  const std::string third = LogLine("12-16-1990", "C");
+  dir.Write("ship.shp", LogLine("12-14-1990", "A") + LogLine("12-15-1990", "B") +
+                            third.substr(0, third.find(",\"Halifax")));
+  const CsvRun run = Export(dir.Path("ship.shp"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, run.out.find("\r\n") + 2), kHeader);
+  EXPECT_NE(run.out.find("1990-12-15,09:05:27,2,B,"), std::string::npos);
+  EXPECT_EQ(run.out.find(",C,"), std::string::npos);
+  EXPECT_EQ(run.err, "parvelt: " + dir.Path("ship.shp") +
+                         ": record 3 is cut short after 5 of its 9 fields; the 2 whole records "
+                         "before it were written\n");
+}
+
+// The real binary: default name in the current folder, status and streams.
+TEST(LogCsv, BinaryReadsShipShpOfTheCurrentFolder) {
+  TempDir dir;
+  dir.Write("Ship.Shp", LogLine("12-14-1990", "Northern Supply Ltd."));
+  ProcessResult run = RunIn(dir.path(), {PARVELT_BINARY, "--log-csv"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string(kHeader) +
+                         "1990-12-14,09:05:27,2,Northern Supply Ltd.,45 Harbour Road,Halifax,"
+                         "Nova Scotia,B3H 1A1,Fragile\r\n");
+  EXPECT_EQ(run.err, "");
+
+  run = RunIn(dir.path(), {PARVELT_BINARY, "--log-csv", "missing.shp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "parvelt: missing.shp: no such file\n");
+
+  run = RunIn(dir.path(), {PARVELT_BINARY, "--log-csv", "a", "b"});
+  EXPECT_EQ(run.status, 2);
+}
+
+// One pass in constant memory: a log fifty times larger costs less than 1.5 MB more.
+TEST(LogCsv, BinaryMemoryDoesNotGrowWithTheLog) {
+  TempDir dir;
+  const std::string line = LogLine("12-14-1990", std::string(40, 'N'), std::string(42, 'c'));
+  std::string small;
+  for (int i = 0; i < 1'000; ++i) small += line;
+  dir.Write("small.shp", small);
+  std::string big;
+  for (int i = 0; i < 50; ++i) big += small;
+  dir.Write("big.shp", big);
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"ASAN_OPTIONS", "quarantine_size_mb=1:detect_leaks=0"}};
+  const ProcessResult a = RunIn(dir.path(), {PARVELT_BINARY, "--log-csv", "small.shp"}, env);
+  const ProcessResult b = RunIn(dir.path(), {PARVELT_BINARY, "--log-csv", "big.shp"}, env);
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(std::count(b.out.begin(), b.out.end(), '\n'), 50'001);
+  EXPECT_LT(b.maxRssKb - a.maxRssKb, 1536) << a.maxRssKb << " kB then " << b.maxRssKb;
+}
+
+}  // namespace
+}  // namespace parvelt::test

@@ -1,0 +1,158 @@
+#include "release/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace parvelt::test {
+
+namespace {
+
+int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+[[noreturn]] void ExecChild(const ProcessSpec& spec, int in, int out, int err) {
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
+  for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv;
+  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+// Moves what is ready between the pipes and the strings; false when all pipes are done.
+bool Pump(int& inFd, std::string_view& input, int fds[2], std::string* outs[2], int waitMs) {
+  pollfd polls[3];
+  int n = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i] >= 0) polls[n++] = {fds[i], POLLIN, 0};
+  }
+  if (inFd >= 0) polls[n++] = {inFd, POLLOUT, 0};
+  if (n == 0) return false;
+  if (poll(polls, static_cast<nfds_t>(n), waitMs) <= 0) return true;
+  for (int p = 0; p < n; ++p) {
+    if (polls[p].revents == 0) continue;
+    if (polls[p].fd == inFd) {
+      ssize_t w = write(inFd, input.data(), input.size());
+      if (w > 0) input.remove_prefix(static_cast<size_t>(w));
+      if (w < 0 || input.empty()) {
+        close(inFd);
+        inFd = -1;
+      }
+      continue;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (polls[p].fd != fds[i]) continue;
+      char buf[65536];
+      ssize_t r = read(fds[i], buf, sizeof buf);
+      if (r > 0) {
+        outs[i]->append(buf, static_cast<size_t>(r));
+      } else {
+        close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const ProcessSpec& spec) {
+  ProcessResult result;
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
+      pipe2(errPipe, O_CLOEXEC) != 0) {
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) ExecChild(spec, inPipe[0], outPipe[1], errPipe[1]);
+  close(inPipe[0]);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  int inFd = inPipe[1];
+  if (spec.input.empty()) {
+    close(inFd);
+    inFd = -1;
+  }
+  std::string_view input = spec.input;
+  int fds[2] = {outPipe[0], errPipe[0]};
+  std::string* outs[2] = {&result.out, &result.err};
+  const int64_t deadline = NowMs() + spec.timeoutMs;
+  while (Pump(inFd, input, fds, outs, 50)) {
+    if (NowMs() > deadline) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  for (int fd : {inFd, fds[0], fds[1]}) {
+    if (fd >= 0) close(fd);
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (NowMs() > deadline) {
+      result.timedOut = true;
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      break;
+    }
+    usleep(2000);
+  }
+  result.maxRssKb = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
+                    std::vector<std::pair<std::string, std::string>> env) {
+  ProcessSpec spec;
+  spec.args = std::move(args);
+  spec.cwd = cwd;
+  spec.env = std::move(env);
+  return RunProcess(spec);
+}
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "parvelt-release-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) std::abort();
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  std::ifstream in(Path(name), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace parvelt::test

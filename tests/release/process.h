@@ -1,0 +1,49 @@
+// Running the real program (or a helper executable) as a child process from a test: arguments,
+// working folder and extra environment in, exit status and the two output streams out. Every run
+// is bounded by a time limit after which the child is killed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace parvelt::test {
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + the signal that ended it
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+  long maxRssKb = 0;  // the child's peak resident memory
+};
+
+struct ProcessSpec {
+  std::vector<std::string> args;                         // args[0] is the program's path
+  std::string cwd;                                       // empty: the test's own
+  std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) ours
+  std::string input;                                     // fed on standard input
+  int timeoutMs = 30'000;
+};
+
+ProcessResult RunProcess(const ProcessSpec& spec);
+// The usual case: a program with its arguments in a folder, with extra environment.
+ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
+                    std::vector<std::pair<std::string, std::string>> env = {});
+
+// A fresh temporary folder, removed by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace parvelt::test
