@@ -122,8 +122,12 @@ Session& Session::Check(std::function<void()> check) {
   return *this;
 }
 
+int64_t Session::HorizonMs(double extraSeconds) const {
+  return terminal.LastEntryMs() + kSettleMs + static_cast<int64_t>(extraSeconds * 1000);
+}
+
 int Session::Run(double extraSeconds) {
-  terminal.horizonMs = terminal.LastEntryMs() + static_cast<int64_t>(extraSeconds * 1000);
+  terminal.horizonMs = HorizonMs(extraSeconds);
   try {
     return RunProgram(app);
   } catch (const RigStop&) {
@@ -132,7 +136,7 @@ int Session::Run(double extraSeconds) {
 }
 
 bool Session::RunRoutine(const std::function<void(App&)>& routine, double extraSeconds) {
-  terminal.horizonMs = terminal.LastEntryMs() + static_cast<int64_t>(extraSeconds * 1000);
+  terminal.horizonMs = HorizonMs(extraSeconds);
   PrepareState(app);
   try {
     routine(app);
