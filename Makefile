@@ -3,8 +3,13 @@ BUILD   ?= build
 ASAN    ?= build-asan
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
+FUZZ    ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := item_reader from_address log_viewer log_printout log_csv
+FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
+FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 
-.PHONY: build run test bench install clean
+.PHONY: build run test bench install fuzz clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -26,5 +31,19 @@ bench: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# libFuzzer with clang in its own build folder, each target for FUZZ_SECONDS; the committed seeds
+# are read from fuzz/corpus/, what the fuzzer finds goes to $(FUZZ)/corpus/ (and crash files to
+# $(FUZZ)/). Not part of make test: it needs clang and takes minutes.
+fuzz:
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPARVELT_FUZZ=ON -DPARVELT_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ)

@@ -1,0 +1,52 @@
+// The buffered item reader of from.shp and ship.shp against the plain reference reading of the
+// same bytes: the same items, the same end, and every call moves on (no endless loop). A first
+// byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the reader
+// (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
+#include <memory>
+
+#include "fuzz.h"
+#include "platform/files.h"
+
+namespace parvelt::fuzz {
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+std::string Padded(const uint8_t* data, size_t size) {
+  std::string text;
+  if (size > 0 && data[0] >= 0xF0) {
+    const size_t pad = kBlock - (data[0] & 0x0F);
+    text = "\"" + std::string(pad - 3, 'p') + "\",";
+  }
+  if (size > 0) text.append(reinterpret_cast<const char*>(data) + 1, size - 1);
+  return text;
+}
+
+}  // namespace
+
+int FuzzItemReader(const uint8_t* data, size_t size) {
+  const std::string text = Padded(data, size);
+  WriteScratch("items.shp", text);
+  std::unique_ptr<TextReader> reader;
+  Require(TextReader::Open(ScratchDir(), "ITEMS.SHP", reader) == 0, "the file opens");
+  if (!reader) return 0;
+  ReferenceReader reference(text);
+  std::string item, expected;
+  // Every item the reader returns takes at least one byte of the text.
+  for (size_t calls = 0; calls <= text.size() + 1; ++calls) {
+    Require(reader->AtEnd() == reference.AtEnd(), "both at the end, or neither");
+    const bool more = reference.ReadItem(expected);
+    const int code = reader->ReadItem(item);
+    Require(code == (more ? 0 : 62), "an item exactly when the reference has one, else 62");
+    if (!more) {
+      Require(reader->ReadItem(item) == 62 && reader->AtEnd(), "the end stays the end");
+      return 0;
+    }
+    Require(item == expected, "the same item as the reference");
+  }
+  Require(false, "the reader keeps returning items without moving on");
+  return 0;
+}
+
+}  // namespace parvelt::fuzz
