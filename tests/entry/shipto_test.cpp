@@ -114,21 +114,22 @@ TEST(EnterShipTo, CorrectionsOneItemAtATime) {
       {"6", "Special Instructions / Comments :", 23, 15, 42, 'c'},
   };
   ShipToSession s;
-  TypeLines(s.At(0).Type("L"), kSix).Type("N");
-  s.At(20).Check([&] {
-    EXPECT_EQ(s.CellAt(11, 8), (Cell{'1', 26, 0}));
-    EXPECT_EQ(s.CellAt(12, 8), (Cell{'2', 26, 0}));
-    EXPECT_EQ(s.Text(13, 8, 4), "3, 4");
-    EXPECT_EQ(s.CellAt(13, 11), (Cell{'4', 26, 0}));
-    EXPECT_EQ(s.CellAt(14, 8), (Cell{'5', 26, 0}));
-    EXPECT_EQ(s.CellAt(17, 8), (Cell{'6', 26, 0}));
-    EXPECT_EQ(s.Text(24, 20, 30), "Enter Item number to change...");
-    EXPECT_EQ(s.CellAt(24, 20), (Cell{'E', 4, 0}));
-  });
-  double t = 21;
+  TypeLines(s.At(0).Type("L"), kSix);
+  double t = 20;
   for (const Correction& c : corrections) {
-    s.At(t).Type(c.key);
-    s.At(t + 0.5).Check([&s, c] {
+    s.At(t).Type("N");
+    s.At(t + 0.5).Check([&s] {
+      EXPECT_EQ(s.CellAt(11, 8), (Cell{'1', 26, 0}));
+      EXPECT_EQ(s.CellAt(12, 8), (Cell{'2', 26, 0}));
+      EXPECT_EQ(s.Text(13, 8, 4), "3, 4");
+      EXPECT_EQ(s.CellAt(13, 11), (Cell{'4', 26, 0}));
+      EXPECT_EQ(s.CellAt(14, 8), (Cell{'5', 26, 0}));
+      EXPECT_EQ(s.CellAt(17, 8), (Cell{'6', 26, 0}));
+      EXPECT_EQ(s.Text(24, 20, 30), "Enter Item number to change...");
+      EXPECT_EQ(s.CellAt(24, 20), (Cell{'E', 4, 0}));
+    });
+    s.At(t + 1).Type(c.key);
+    s.At(t + 1.5).Check([&s, c] {
       for (int row : {11, 12, 14, 17}) EXPECT_EQ(s.CellAt(row, 8).ch, ' ') << row;
       EXPECT_EQ(s.Text(13, 8, 4), "    ");
       EXPECT_EQ(s.Text(24, 20, 30), std::string(30, ' '));
@@ -140,15 +141,15 @@ TEST(EnterShipTo, CorrectionsOneItemAtATime) {
       EXPECT_EQ(s.app.con.screen().cursorRow, c.fieldRow) << c.key;
       EXPECT_EQ(s.app.con.screen().cursorCol, c.fieldCol) << c.key;
     });
-    s.At(t + 1).Type(std::string(static_cast<size_t>(c.maxLength) + 1, c.typed) + "\r");
-    s.At(t + 1.5).Check([&s] {
+    s.At(t + 2).Type(std::string(static_cast<size_t>(c.maxLength) + 1, c.typed) + "\r");
+    s.At(t + 2.5).Check([&s] {
       EXPECT_EQ(s.Text(24, 20, 27), "Is This Label Right (Y/N)? ");
       EXPECT_EQ(s.CellAt(11, 8).ch, ' ');
     });
-    s.At(t + 2).Type(&c == &corrections[2] ? "Y" : "N");
     t += 3;
   }
-  s.At(t).Type("1\r");
+  s.At(t).Type("Y");
+  s.At(t + 1).Type("1\r");
   s.Run();
   s.ExpectSlots({kSix[0], std::string(40, 'x'), kSix[2], kSix[3], std::string(19, '9'),
                  std::string(42, 'c')});
