@@ -47,6 +47,7 @@ TEST(BuildDateText, ImplausibleYearRunsDateThenTimeAndKeepsTheOldText) {
 
 TEST(BuildDateText, CorrectedClockIsSeenByTheMenuButNotByTheStartScreen) {
   Session s("01-01-1980", "10:00:00");
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.Type("12-23-26\r\r");
   s.At(5.5).Check([&] { EXPECT_EQ(s.Text(25, 26, 10), "12-23-2026"); });
   s.At(1.5).Check([&] { EXPECT_EQ(s.Text(1, 62, 14), "January 1 1980"); });

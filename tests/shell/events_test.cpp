@@ -107,6 +107,7 @@ TEST(Pause, KeyEndsItWithoutBeingTakenButWaitingKeysDoNot) {
 
 TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
   Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.At(kMenuAt + 899).Check([&] { EXPECT_FALSE(SaverShowing(s)); });
   s.At(kMenuAt + 902.5).Check([&] {
     EXPECT_TRUE(SaverShowing(s));
@@ -123,6 +124,7 @@ TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
 
 TEST(IdleTimer, SaverMessageMovesWithinBoundsOnceASecond) {
   Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   std::vector<std::pair<int, int>> places;
   for (int i = 0; i < 40; ++i) {
     s.At(kMenuAt + 901.5 + i).Check([&] {

@@ -52,6 +52,7 @@ TEST(StartUp, StartScreenShowsDateVersionAndPaperHint) {
 
 TEST(MainMenu, EveryCellOfTheMenu) {
   Session s("12-23-2026", "10:00:00");
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.At(kMenuAt + 0.5).Check([&] {
     const std::string rows[] = {
         std::string(80, ' '),
@@ -125,6 +126,7 @@ TEST(MainMenu, ExtendedAndUnknownKeysOnlyRedraw) {
 
 TEST(MainMenu, LowerCaseCommandsWork) {
   Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.Type("d");
   s.At(kMenuAt + 1).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
   s.Press(kEnter);
@@ -141,6 +143,7 @@ TEST(MainMenu, LowerCaseCommandsWork) {
 
 TEST(MainMenu, KeyDuringSplashEndsItButNotTheFourSecondPause) {
   Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.At(0.5).Type("d");
   s.At(4.4).Check([&] { EXPECT_EQ(s.Text(24, 22, 10), "Use 5 X 3 "); });
   s.At(4.6).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
@@ -149,6 +152,7 @@ TEST(MainMenu, KeyDuringSplashEndsItButNotTheFourSecondPause) {
 
 TEST(MainMenu, KeyDuringFourSecondPauseEndsItAndIsTheFirstCommand) {
   Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");  // no missing-file message
   s.At(2).Type("d");
   s.At(2.1).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
   s.Run(1);
