@@ -44,11 +44,22 @@ void EndPrintLine(App& app, PrintStream& out) {
 void PrintItem(App& app, PrintStream& out, std::string_view item) {
   if (out.column > 0 && item.size() > static_cast<size_t>(kPrintWidth - out.column))
     EndPrintLine(app, out);
-  for (char ch : item) {
-    out.line += ch;
-    if (ch == '\r') out.column = 0;
-    if (static_cast<unsigned char>(ch) < 32) continue;
-    if (++out.column == kPrintWidth) EndPrintLine(app, out);
+  size_t at = 0;
+  while (at < item.size()) {
+    // A run of printable characters as far as the line has room, then at most one control code.
+    size_t end = at;
+    const size_t room = static_cast<size_t>(kPrintWidth - out.column);
+    while (end < item.size() && end - at < room && static_cast<unsigned char>(item[end]) >= 32)
+      ++end;
+    out.line.append(item, at, end - at);
+    out.column += static_cast<int>(end - at);
+    if (out.column == kPrintWidth) EndPrintLine(app, out);
+    if (end < item.size() && static_cast<unsigned char>(item[end]) < 32) {
+      out.line += item[end];
+      if (item[end] == '\r') out.column = 0;
+      ++end;
+    }
+    at = end;
   }
 }
 
