@@ -25,9 +25,9 @@ struct ShownRecord {
 // The nine fields of one record, as one step.
 void ReadRecord(App& app, InputChannel& log, ShownRecord& record) {
   Lines& to = app.ShipToLines;
-  ReadItems(app, log,
-            {&record.date, &record.time, &record.labels, &to[1], &to[2], &to[3], &to[4], &to[5],
-             &to[6]});
+  ReadItems(
+      app, log,
+      {&record.date, &record.time, &record.labels, &to[1], &to[2], &to[3], &to[4], &to[5], &to[6]});
 }
 
 long CountRecords(App& app) {

@@ -19,6 +19,7 @@ TEST(BuildDateText, PlausibleDatesInWordsWithoutCommands) {
   };
   for (const Case& c : cases) {
     Session s(c.date);
+    s.WithReturnAddress();
     std::string text;
     s.RunRoutine([&](App& app) { BuildDateText(app, text); });
     EXPECT_EQ(text, c.text);
@@ -29,6 +30,7 @@ TEST(BuildDateText, PlausibleDatesInWordsWithoutCommands) {
 TEST(BuildDateText, ImplausibleYearRunsDateThenTimeAndKeepsTheOldText) {
   for (const char* date : {"01-01-1980", "12-31-1989", "01-01-2100"}) {
     Session s(date, "08:30:00");
+    s.WithReturnAddress();
     s.Type("12-23-26\r").Type("9:15\r");
     std::string text;
     s.RunRoutine([&](App& app) { BuildDateText(app, text); });
@@ -38,6 +40,7 @@ TEST(BuildDateText, ImplausibleYearRunsDateThenTimeAndKeepsTheOldText) {
     EXPECT_EQ(s.clock.TimeText().substr(0, 5), "09:15") << date;
   }
   Session s("01-01-1980");
+  s.WithReturnAddress();
   s.Type("\r\r");
   std::string text;
   s.RunRoutine([&](App& app) { BuildDateText(app, text); });
@@ -47,6 +50,7 @@ TEST(BuildDateText, ImplausibleYearRunsDateThenTimeAndKeepsTheOldText) {
 
 TEST(BuildDateText, CorrectedClockIsSeenByTheMenuButNotByTheStartScreen) {
   Session s("01-01-1980", "10:00:00");
+  s.WithReturnAddress();
   s.Type("12-23-26\r\r");
   s.At(5.5).Check([&] { EXPECT_EQ(s.Text(25, 26, 10), "12-23-2026"); });
   s.At(1.5).Check([&] { EXPECT_EQ(s.Text(1, 62, 14), "January 1 1980"); });

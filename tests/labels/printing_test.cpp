@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,48 @@ TEST(PrintLabels, PrinterFaultOnEveryLineIsReportedPerLine) {
   EXPECT_FALSE(s.jumped);
   EXPECT_EQ(s.Now(), 18.0);
   EXPECT_TRUE(s.app.keys.empty());
+}
+
+}  // namespace
+}  // namespace parvelt::test
+
+namespace parvelt::test {
+namespace {
+
+// The S command end to end: sample label previewed, two printed, the run logged.
+TEST(SampleLabelCommand, PrintsTheCountAskedForAndLogsTheRun) {
+  Session s;
+  s.WriteFile("from.shp",
+              "\"Acme Shipping Ltd.\",\"12 Dock Road\",\"Halifax\",\"Nova Scotia\","
+              "\"B3H 1A1\",\"\"\r\n");
+  s.At(6).Type("s02\r");
+  s.At(7).Type("q");
+  EXPECT_EQ(s.Run(), 0);
+  Lines to{};
+  FillSampleLabel(to);
+  const std::string k(6, ' ');
+  EXPECT_EQ(s.Printed(), Join(ExpectedLines(kFrom, to, k, NumberLine(1, 2))) +
+                             Join(ExpectedLines(kFrom, to, k, NumberLine(2, 2))));
+  const std::string log = s.ReadFile("ship.shp");
+  EXPECT_EQ(log.substr(0, 30), "\"12-23-2026\",\"10:00:06\",\"02\",\"");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+}
+
+TEST(SampleLabelCommand, MissingPrinterIsReportedAndTheRunStillLogged) {
+  Session s;
+  s.WriteFile("from.shp", "\"a\",\"b\",\"c\",\"d\",\"e\",\"\"\r\n");
+  s.app.printerTarget = s.Path("no-such-folder/printer.prn");
+  s.At(6).Type("s1\r");
+  s.At(6.5).Check([&] {
+    EXPECT_NE(s.Screen().find("Printer Not Found, Check if printer is on & that cables are "
+                              "connected"),
+              std::string::npos);
+  });
+  s.At(7).Type("k");
+  s.At(8).Check([&] { EXPECT_EQ(s.Text(4, 22, 12), "Sample label"); });
+  s.At(8).Type("q");
+  EXPECT_EQ(s.Run(), 0);
+  EXPECT_EQ(s.ReadFile("ship.shp").substr(0, 30), "\"12-23-2026\",\"10:00:07\",\"1\",\"1");
 }
 
 }  // namespace

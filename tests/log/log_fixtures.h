@@ -16,9 +16,9 @@ inline std::string LogLine(const std::vector<std::string>& fields) {
 // Record n (1-based) of a made-up log; its company is "Company n".
 inline std::vector<std::string> NumberedFields(int n) {
   const std::string k = std::to_string(n);
-  return {"12-14-1990",       "09:05:27",    std::to_string(n % 100), "Company " + k,
-          k + " Harbour Road", "Halifax",     "Nova Scotia",           "B3H 1A1",
-          "Comment " + k};
+  return {"12-14-1990",   "09:05:27",          std::to_string(n % 100),
+          "Company " + k, k + " Harbour Road", "Halifax",
+          "Nova Scotia",  "B3H 1A1",           "Comment " + k};
 }
 
 inline std::string NumberedLog(int records) {

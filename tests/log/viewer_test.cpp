@@ -25,16 +25,17 @@ std::string Company(const Session& s) { return s.Text(10, 36, 10); }
 
 int OpenDescriptors() {
   int n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
   return n;
 }
 
 TEST(ViewLog, DrawsTheFormAndTheFirstRecord) {
   Session s;
-  s.WriteFile("ship.shp", LogLine({"12-14-1990", "09:05:27", "2", "Northern Supply Ltd.",
-                                   "45 Harbour Road", "Halifax", "Nova Scotia", "B3H 1A1",
-                                   "Fragile, this side up"}) +
-                              NumberedLog(2));
+  s.WriteFile("ship.shp",
+              LogLine({"12-14-1990", "09:05:27", "2", "Northern Supply Ltd.", "45 Harbour Road",
+                       "Halifax", "Nova Scotia", "B3H 1A1", "Fragile, this side up"}) +
+                  NumberedLog(2));
   s.At(0.5).Check([&] {
     auto at = [&](int row, int col, const std::string& text) {
       EXPECT_EQ(s.Text(row, col, static_cast<int>(text.size())), text) << row;
@@ -71,8 +72,8 @@ TEST(ViewLog, ThreeRecordWalkForwardAndBack) {
   Session s;
   s.WriteFile("ship.shp", NumberedLog(3));
   // X is any key but Q and B: letters, Space, an extended key, a function key.
-  const std::vector<Key> keys = {CharKey('x'), kDown, F(1), CharKey('b'), CharKey('B'),
-                                 CharKey('b'), CharKey('B'), CharKey(' ')};
+  const std::vector<Key> keys = {CharKey('x'), kDown,        F(1),         CharKey('b'),
+                                 CharKey('B'), CharKey('b'), CharKey('B'), CharKey(' ')};
   const std::vector<int> shown = {1, 2, 3, 3, 2, 1, 1, 1, 2};
   for (size_t i = 0; i < shown.size(); ++i) {
     s.At(static_cast<double>(i) + 0.5).Check([&, i] {
@@ -182,11 +183,12 @@ TEST(ViewLog, LongestValuesAreShownWholeAndClearedCompletely) {
   const std::string comment42 = "Keep dry. Fragile, this side up. Handle wi";
   ASSERT_EQ(comment42.size(), 42u);
   const std::vector<std::string> longest = {
-      "12-14-1990", "23:59:59", "99", std::string(40, 'C'), std::string(40, 'S'),
-      std::string(19, 'T'), std::string(19, 'P'), std::string(19, 'Z'), comment42};
+      "12-14-1990",         "23:59:59",           "99",
+      std::string(40, 'C'), std::string(40, 'S'), std::string(19, 'T'),
+      std::string(19, 'P'), std::string(19, 'Z'), comment42};
   Session s;
-  s.WriteFile("ship.shp", LogLine(longest) + LogLine({"01-02-1991", "08:00:00", "1", "A", "B",
-                                                      "C", "D", "E", "F"}));
+  s.WriteFile("ship.shp", LogLine(longest) + LogLine({"01-02-1991", "08:00:00", "1", "A", "B", "C",
+                                                      "D", "E", "F"}));
   s.At(0.5).Check([&] {
     EXPECT_EQ(s.Text(15, 36, 43), comment42 + " ");
     EXPECT_EQ(s.Text(12, 36, 41), std::string(19, 'T') + ", " + std::string(19, 'P') + " ");
@@ -204,8 +206,7 @@ TEST(ViewLog, LongestValuesAreShownWholeAndClearedCompletely) {
                 {11, 36, 40, "B"},   {12, 36, 40, "C, D"},
                 {13, 36, 40, "E"},   {15, 36, 43, "F"}};
     for (const auto& r : runs) {
-      EXPECT_EQ(s.Text(r.row, r.col, r.width),
-                r.text + std::string(r.width - r.text.size(), ' '))
+      EXPECT_EQ(s.Text(r.row, r.col, r.width), r.text + std::string(r.width - r.text.size(), ' '))
           << r.row;
     }
   });

@@ -21,6 +21,7 @@ bool SaverShowing(const Session& s) {
 
 TEST(PackageNumbering, F9AtTheMenuRepaintsAtOnce) {
   Session s;
+  s.WithReturnAddress();
   s.At(kMenuAt + 1).Press(F(9));
   s.At(kMenuAt + 1.5).Check([&] {
     EXPECT_EQ(StatusText(s), "Package Numbering is OFF");
@@ -37,6 +38,7 @@ TEST(PackageNumbering, F9AtTheMenuRepaintsAtOnce) {
 
 TEST(PackageNumbering, WaitingReadServesTheMarkAfterItsKeyAndTwoPressesToggleOnce) {
   Session s;
+  s.WithReturnAddress();
   std::string between;
   s.At(1).Press(F(9));
   s.At(2).Press(F(9));
@@ -60,6 +62,7 @@ TEST(PackageNumbering, WaitingReadServesTheMarkAfterItsKeyAndTwoPressesToggleOnc
 
 TEST(PackageNumbering, F9EndsAPauseAndIsServedAtOnce) {
   Session s;
+  s.WithReturnAddress();
   s.At(3).Press(F(9));
   double ended = 0;
   s.RunRoutine([&](App& app) {
@@ -73,6 +76,7 @@ TEST(PackageNumbering, F9EndsAPauseAndIsServedAtOnce) {
 TEST(PackageNumbering, PendingCursorComesBackAsTheStartOfTheNextRow) {
   for (int row : {10, 24}) {
     Session s;
+    s.WithReturnAddress();
     s.At(1).Press(F(9));
     s.At(2).Type("k");
     s.RunRoutine([&](App& app) {
@@ -91,6 +95,7 @@ TEST(PackageNumbering, PendingCursorComesBackAsTheStartOfTheNextRow) {
 
 TEST(Pause, KeyEndsItWithoutBeingTakenButWaitingKeysDoNot) {
   Session s;
+  s.WithReturnAddress();
   s.Type("w");
   s.At(2).Type("k");
   double ended = 0;
@@ -107,6 +112,7 @@ TEST(Pause, KeyEndsItWithoutBeingTakenButWaitingKeysDoNot) {
 
 TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
   Session s;
+  s.WithReturnAddress();
   s.At(kMenuAt + 899).Check([&] { EXPECT_FALSE(SaverShowing(s)); });
   s.At(kMenuAt + 902.5).Check([&] {
     EXPECT_TRUE(SaverShowing(s));
@@ -123,6 +129,7 @@ TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
 
 TEST(IdleTimer, SaverMessageMovesWithinBoundsOnceASecond) {
   Session s;
+  s.WithReturnAddress();
   std::vector<std::pair<int, int>> places;
   for (int i = 0; i < 40; ++i) {
     s.At(kMenuAt + 901.5 + i).Check([&] {
@@ -149,6 +156,7 @@ TEST(IdleTimer, SaverMessageMovesWithinBoundsOnceASecond) {
 
 TEST(IdleTimer, F3DuringSaverEndsItAndTheRestReachesTheMenu) {
   Session s;
+  s.WithReturnAddress();
   s.At(kMenuAt + 905).Press(F(3));
   s.Run();
   // "E" ends the saver (one redraw), "n" matches nothing (a second), "d" runs the date command,
@@ -159,6 +167,7 @@ TEST(IdleTimer, F3DuringSaverEndsItAndTheRestReachesTheMenu) {
 
 TEST(IdleTimer, FiresOncePerArming) {
   Session s;
+  s.WithReturnAddress();
   int jumps = 0;
   s.At(1000).Type("x");  // the timer ran out at 900 s; served after this key
   s.At(1003).Type("y");  // ends the saver
@@ -183,6 +192,7 @@ TEST(IdleTimer, FiresOncePerArming) {
 
 TEST(IdleTimer, NoSaverWhileDisarmed) {
   Session s;
+  s.WithReturnAddress();
   s.At(2000).Type("x");
   std::string text;
   s.RunRoutine([&](App& app) {
@@ -197,6 +207,7 @@ TEST(IdleTimer, NoSaverWhileDisarmed) {
 
 TEST(IdleTimer, StandsStillWhileACommandRuns) {
   Session s;
+  s.WithReturnAddress();
   s.At(kMenuAt + 10).Type("t");
   s.At(kMenuAt + 1500).Check([&] {
     EXPECT_FALSE(SaverShowing(s));

@@ -10,6 +10,7 @@ constexpr int kMenuAt = 5;  // 1 s splash + 4 s pause, no key pressed
 
 TEST(StartUp, SplashBannerRules) {
   Session s;
+  s.WithReturnAddress();
   s.At(0.5).Check([&] {
     EXPECT_EQ(s.Text(5, 1, 75), std::string(74, '\xB0') + " ");
     EXPECT_EQ(s.CellAt(5, 1), (Cell{0xB0, 10, 2}));
@@ -39,6 +40,7 @@ TEST(StartUp, SplashBannerRules) {
 
 TEST(StartUp, StartScreenShowsDateVersionAndPaperHint) {
   Session s("04-05-1990");
+  s.WithReturnAddress();
   s.At(3).Check([&] {
     EXPECT_EQ(s.Text(1, 62, 13), "Apirl 5 1990 ");
     EXPECT_EQ(s.CellAt(1, 62), (Cell{'A', 10, 0}));
@@ -52,6 +54,7 @@ TEST(StartUp, StartScreenShowsDateVersionAndPaperHint) {
 
 TEST(MainMenu, EveryCellOfTheMenu) {
   Session s("12-23-2026", "10:00:00");
+  s.WithReturnAddress();
   s.At(kMenuAt + 0.5).Check([&] {
     const std::string rows[] = {
         std::string(80, ' '),
@@ -93,6 +96,7 @@ TEST(MainMenu, EveryCellOfTheMenu) {
 TEST(MainMenu, QuitKeysEndTheProgramWithColours10On0) {
   for (const char* key : {"q", "Q", "e", "E", "\x1B"}) {
     Session s;
+    s.WithReturnAddress();
     s.Type(key);
     EXPECT_EQ(s.Run(), 0) << key;
     EXPECT_EQ(s.Row(1), std::string(80, ' '));
@@ -103,6 +107,7 @@ TEST(MainMenu, QuitKeysEndTheProgramWithColours10On0) {
 
 TEST(MainMenu, F3EndsTheProgram) {
   Session s;
+  s.WithReturnAddress();
   s.Press(F(3));
   EXPECT_EQ(s.Run(), 0);
 }
@@ -110,6 +115,7 @@ TEST(MainMenu, F3EndsTheProgram) {
 TEST(MainMenu, F5RedrawsTenTimesAndF6Eleven) {
   for (auto [key, draws] : {std::pair{5, 10}, std::pair{6, 11}}) {
     Session s;
+    s.WithReturnAddress();
     s.Press(F(key)).Type("q");
     EXPECT_EQ(s.Run(), 0);
     EXPECT_EQ(s.app.menuDraws, 1 + draws) << "F" << key;
@@ -118,6 +124,7 @@ TEST(MainMenu, F5RedrawsTenTimesAndF6Eleven) {
 
 TEST(MainMenu, ExtendedAndUnknownKeysOnlyRedraw) {
   Session s;
+  s.WithReturnAddress();
   s.Press(F(1)).Press(kUp).Press(F(10)).Press(ExtendedKey(16)).Type("xZ9").Type("q");
   EXPECT_EQ(s.Run(), 0);
   EXPECT_EQ(s.app.menuDraws, 8);
@@ -125,6 +132,7 @@ TEST(MainMenu, ExtendedAndUnknownKeysOnlyRedraw) {
 
 TEST(MainMenu, LowerCaseCommandsWork) {
   Session s;
+  s.WithReturnAddress();
   s.Type("d");
   s.At(kMenuAt + 1).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
   s.Press(kEnter);
@@ -141,6 +149,7 @@ TEST(MainMenu, LowerCaseCommandsWork) {
 
 TEST(MainMenu, KeyDuringSplashEndsItButNotTheFourSecondPause) {
   Session s;
+  s.WithReturnAddress();
   s.At(0.5).Type("d");
   s.At(4.4).Check([&] { EXPECT_EQ(s.Text(24, 22, 10), "Use 5 X 3 "); });
   s.At(4.6).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
@@ -149,6 +158,7 @@ TEST(MainMenu, KeyDuringSplashEndsItButNotTheFourSecondPause) {
 
 TEST(MainMenu, KeyDuringFourSecondPauseEndsItAndIsTheFirstCommand) {
   Session s;
+  s.WithReturnAddress();
   s.At(2).Type("d");
   s.At(2.1).Check([&] { EXPECT_EQ(s.Text(17, 1, 16), "Current date is "); });
   s.Run(1);

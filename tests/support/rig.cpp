@@ -166,6 +166,12 @@ std::string Session::Screen() const {
   return out;
 }
 
+Session& Session::WithReturnAddress() {
+  WriteFile("from.shp",
+            "\"Return Company\",\"1 Dock Road\",\"Townsville\",\"ON Canada\",\"K1A 0B1\",\"\"\r\n");
+  return *this;
+}
+
 std::string Session::Path(std::string_view name) const { return dir + "/" + std::string(name); }
 
 std::string Session::Printed() const { return ReadFile("printer.prn"); }

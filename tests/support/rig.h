@@ -88,6 +88,9 @@ class Session {
   int Beeps() const { return app.beeps; }
   double Now() const { return static_cast<double>(clock.NowMs()) / 1000.0; }
 
+  // Writes a from.shp, so that start-up takes its plain 5 seconds (no missing-file message).
+  Session& WithReturnAddress();
+
   // Files of the temporary data folder and the printer file.
   std::string Path(std::string_view name) const;
   std::string Printed() const;
