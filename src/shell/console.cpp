@@ -22,12 +22,6 @@ void Console::Locate(int row, int col) {
   ++version_;
 }
 
-void Console::RestoreCursor(int row, int col) {
-  screen_.cursorRow = row;
-  screen_.cursorCol = col;
-  ++version_;
-}
-
 int Console::CursorRow() const {
   if (!Pending()) return screen_.cursorRow;
   return screen_.cursorRow >= kScrollRows ? kScrollRows : screen_.cursorRow + 1;

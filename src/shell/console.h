@@ -39,8 +39,6 @@ class Console {
   void SetColors(int fg, int bg);
   void SetForeground(int fg);
   void Locate(int row, int col);
-  // Puts back a cursor saved from screen(), a pending one included.
-  void RestoreCursor(int row, int col);
   // The cursor as the program reads it back: a pending cursor reports column 1 of the next row,
   // and row 24 when it stands on row 24 or 25.
   int CursorRow() const;

@@ -51,14 +51,14 @@ void TogglePackageNumbering(App& app) {
   app.handlingF9 = true;
   app.f9Marked = false;
   app.PackageNumbering = !app.PackageNumbering;
-  const Screen& screen = app.con.screen();
-  const int row = screen.cursorRow;
-  const int col = screen.cursorCol;
+  // Read back as the program reads the cursor: a pending one counts as the start of the next row.
+  const int row = app.con.CursorRow();
+  const int col = app.con.CursorCol();
   app.con.Locate(25, 55);
   app.con.SetColors(12, 0);
   app.con.Write("Package Numbering is ");
   app.con.Write(app.PackageNumbering ? "ON " : "OFF");
-  app.con.RestoreCursor(row, col);  // the pending state after column 80 included
+  app.con.Locate(row, col);
   app.con.SetColors(2, 0);
   app.handlingF9 = false;
 }

@@ -37,11 +37,11 @@ constexpr std::array<std::array<std::string_view, kGlyphRows>, 7> kGlyphs{{
     {"##....", "##....", "##....", "##....", "##....", "######"},  // L
     {"######", "..##..", "..##..", "..##..", "..##..", "..##.."},  // T
 }};
-constexpr std::array<int, kGlyphRows> kTrailingShade{7, 8, 9, 7, 8, 9};
+constexpr std::array<int, kGlyphRows> kTrailingShade{5, 6, 7, 5, 6, 7};
 
 std::string BannerRow(int row) {
   std::string line(7, ' ');
-  line += std::string(7, '\xB0');
+  line += std::string(9, '\xB0');
   for (size_t letter = 0; letter < kGlyphs.size(); ++letter) {
     if (letter > 0) line += std::string(2, '\xB0');
     for (char cell : kGlyphs[letter][row]) {

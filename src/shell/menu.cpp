@@ -147,6 +147,7 @@ constexpr std::array<MenuItem, 9> kItems{{
 }};
 
 void DrawMainMenu(App& app) {
+  ++app.menuDraws;
   ClearScreen(app);
   DrawFrame(app, 3, 19, 14, 61, 2, 0, " Shipping Label Main Menu ");
   Locate(app, 25, 55);

@@ -7,6 +7,7 @@ namespace {
 
 TEST(MainMenu, DrawsFrameItemsAndStatusRow) {
   Session s;
+  s.WithReturnAddress();
   s.At(10).Check([&] {
     EXPECT_EQ(s.Text(3, 19, 43),
               "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD Shipping Label Main Menu "

@@ -122,8 +122,12 @@ Session& Session::Check(std::function<void()> check) {
   return *this;
 }
 
+int64_t Session::HorizonMs(double extraSeconds) const {
+  return terminal.LastEntryMs() + kSettleMs + static_cast<int64_t>(extraSeconds * 1000);
+}
+
 int Session::Run(double extraSeconds) {
-  terminal.horizonMs = terminal.LastEntryMs() + static_cast<int64_t>(extraSeconds * 1000);
+  terminal.horizonMs = HorizonMs(extraSeconds);
   try {
     return RunProgram(app);
   } catch (const RigStop&) {
@@ -132,7 +136,7 @@ int Session::Run(double extraSeconds) {
 }
 
 bool Session::RunRoutine(const std::function<void(App&)>& routine, double extraSeconds) {
-  terminal.horizonMs = terminal.LastEntryMs() + static_cast<int64_t>(extraSeconds * 1000);
+  terminal.horizonMs = HorizonMs(extraSeconds);
   PrepareState(app);
   try {
     routine(app);
@@ -160,6 +164,12 @@ std::string Session::Screen() const {
   std::string out;
   for (int r = 1; r <= kRows; ++r) out += Row(r) + (r < kRows ? "\n" : "");
   return out;
+}
+
+Session& Session::WithReturnAddress() {
+  WriteFile("from.shp",
+            "\"Return Company\",\"1 Dock Road\",\"Townsville\",\"ON Canada\",\"K1A 0B1\",\"\"\r\n");
+  return *this;
 }
 
 std::string Session::Path(std::string_view name) const { return dir + "/" + std::string(name); }

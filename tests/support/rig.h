@@ -1,8 +1,9 @@
 // The test rig: the program on a fake clock and a scripted terminal, in a temporary data folder,
 // with the printer going to a file there. Keys are scripted at virtual times (seconds from the
 // start); they reach the program when it next looks at the keyboard at or after that time. When
-// the script is used up and the program waits beyond the horizon, the run stops (RigStop) and the
-// test reads the screen model, the printer file and the data files as they were left.
+// the script is used up and the program waits beyond the horizon (10 s after the last entry, plus
+// what the test asks for), the run stops (RigStop) and the test reads the screen model, the
+// printer file and the data files as they were left.
 #pragma once
 
 #include <functional>
@@ -87,6 +88,9 @@ class Session {
   int Beeps() const { return app.beeps; }
   double Now() const { return static_cast<double>(clock.NowMs()) / 1000.0; }
 
+  // Writes a from.shp, so that start-up takes its plain 5 seconds (no missing-file message).
+  Session& WithReturnAddress();
+
   // Files of the temporary data folder and the printer file.
   std::string Path(std::string_view name) const;
   std::string Printed() const;
@@ -102,6 +106,8 @@ class Session {
   bool jumped = false;
 
  private:
+  static constexpr int64_t kSettleMs = 10'000;
+  int64_t HorizonMs(double extraSeconds) const;
   int64_t scriptMs_ = 0;
 };
 
