@@ -24,8 +24,8 @@ inline constexpr uint8_t kScanF5 = 63;
 inline constexpr uint8_t kScanF6 = 64;
 inline constexpr uint8_t kScanF9 = 67;
 
-inline Key CharKey(uint8_t code) { return Key{code, 0}; }
-inline Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
+constexpr Key CharKey(uint8_t code) { return Key{code, 0}; }
+constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
 
 class Terminal {
  public:
