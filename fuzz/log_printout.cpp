@@ -21,11 +21,12 @@ bool Plain(const std::vector<ReferenceRecord>& records) {
   return true;
 }
 
-// The widest line, in printing columns (control codes take none).
+// The widest line, in printing columns: control codes take none, and only a carriage return takes
+// the print head back.
 size_t WidestLine(std::string_view printed) {
   size_t widest = 0, columns = 0;
   for (char ch : printed) {
-    if (ch == '\r' || ch == '\n') {
+    if (ch == '\r') {
       columns = 0;
     } else if (static_cast<unsigned char>(ch) >= 32) {
       widest = std::max(widest, ++columns);

@@ -1,9 +1,8 @@
 // Installing puts the program and its man page under the prefix, and the installed program runs;
 // the man page and --help both cover the keys, the files, PARVELT_PRINTER, --log-csv and the exit
 // status.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -27,17 +26,22 @@ struct Topic {
   const char* help;
 };
 constexpr Topic kTopics[] = {
-    {"PARVELT_PRINTER", "PARVELT_PRINTER"}, {"\\-\\-log\\-csv", "--log-csv"},
-    {"from.shp", "from.shp"},               {"ship.shp", "ship.shp"},
-    {"mm-dd-yy.shp", "mm-dd-yy.shp"},       {"F9", "F9"},
-    {"Ctrl-A", "Ctrl-A"},                   {"EXIT STATUS", "Exit status"},
-    {"128", "128"},                         {"lp:", "lp:QUEUE"},
+    {"PARVELT_PRINTER", "PARVELT_PRINTER"},
+    {"\\-\\-log\\-csv", "--log-csv"},
+    {"from.shp", "from.shp"},
+    {"ship.shp", "ship.shp"},
+    {"mm-dd-yy.shp", "mm-dd-yy.shp"},
+    {"F9", "F9"},
+    {"Ctrl-A", "Ctrl-A"},
+    {"EXIT STATUS", "Exit status"},
+    {"128", "128"},
+    {"lp:", "lp:QUEUE"},
 };
 
 TEST(Install, PutsTheProgramAndItsManPageUnderThePrefix) {
   TempDir prefix;
-  const ProcessResult install = RunIn(
-      "", {PARVELT_CMAKE, "--install", PARVELT_BUILD_DIR, "--prefix", prefix.path()});
+  const ProcessResult install =
+      RunIn("", {PARVELT_CMAKE, "--install", PARVELT_BUILD_DIR, "--prefix", prefix.path()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
 
   const std::string program = prefix.Path("bin/parvelt");
