@@ -94,6 +94,14 @@ void AppendRecord(std::string& line, const std::array<std::string, kFields>& fie
   line += "\r\n";
 }
 
+// The nine items of a record; got says how many were read before a failure.
+int ReadRecord(TextReader& reader, std::array<std::string, kFields>& fields, int& got) {
+  for (got = 0; got < kFields; ++got) {
+    if (int code = reader.ReadItem(fields[static_cast<size_t>(got)])) return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view text) {
@@ -134,27 +142,22 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   out << kHeader;
   std::array<std::string, kFields> fields;
   std::string line;
-  long records = 0;
-  while (!reader->AtEnd() && out) {
-    for (int i = 0; i < kFields; ++i) {
-      const int code = reader->ReadItem(fields[i]);
+  for (long record = 1; !reader->AtEnd() && out; ++record) {
+    int got = 0;
+    const int code = ReadRecord(*reader, fields, got);
+    if (code != 0) {
+      out.flush();
+      err << "parvelt: " << shown << ": record " << record;
       if (code == 62) {
-        out.flush();
-        err << "parvelt: " << shown << ": record " << records + 1 << " is cut short after " << i
-            << " of its " << kFields << " fields; the " << records
-            << " whole records before it were written\n";
-        return 1;
+        err << " is cut short after " << got << " of its " << kFields
+            << " fields; only the records before it were written\n";
+      } else {
+        err << ": " << ReasonText(code) << '\n';
       }
-      if (code != 0) {
-        out.flush();
-        err << "parvelt: " << shown << ": " << ReasonText(code) << " in record " << records + 1
-            << '\n';
-        return 1;
-      }
+      return 1;
     }
     AppendRecord(line, fields);
     out << line;
-    ++records;
   }
   if (!out.flush()) {
     err << "parvelt: cannot write the CSV to the output\n";

@@ -139,7 +139,7 @@ TEST(LogCsv, CutShortLastRecordWritesTheWholeOnesAndNamesIt) {
   EXPECT_NE(run.out.find("1990-12-15,09:05:27,2,B,"), std::string::npos);
   EXPECT_EQ(run.out.find(",C,"), std::string::npos);
   EXPECT_EQ(run.err, "parvelt: " + dir.Path("ship.shp") +
-                         ": record 3 is cut short after 5 of its 9 fields; the 2 whole records "
+                         ": record 3 is cut short after 5 of its 9 fields; only the records "
                          "before it were written\n");
 }
 
