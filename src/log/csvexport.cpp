@@ -84,12 +84,50 @@ void SplitPath(std::string_view path, std::string& dir, std::string& name) {
   name = path.substr(slash + 1);
 }
 
-// One record's line of CSV.
-void AppendRecord(std::string& line, const std::array<std::string, kFields>& fields) {
+void AppendCp437AsUtf8(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code >= 0x20 && code < 0x7F) {
+      out += ch;
+    } else {
+      AppendUtf8(out, Unicode(code));
+    }
+  }
+}
+
+bool NeedsQuotes(std::string_view text) {
+  for (char ch : text) {
+    if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n') return true;
+  }
+  return false;
+}
+
+void AppendCsvField(std::string& out, std::string_view text) {
+  if (!NeedsQuotes(text)) {
+    out += text;
+    return;
+  }
+  out += '"';
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  out += '"';
+}
+
+// One record's line of CSV; text is a buffer kept from record to record.
+void AppendRecord(std::string& line, std::string& text,
+                  const std::array<std::string, kFields>& fields) {
   line.clear();
-  for (int i = 0; i < kFields; ++i) {
+  for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) line += ',';
-    line += CsvField(Cp437ToUtf8(i == 0 ? IsoDate(fields[0]) : fields[i]));
+    text.clear();
+    if (i == 0) {
+      AppendCp437AsUtf8(text, IsoDate(fields[0]));
+    } else {
+      AppendCp437AsUtf8(text, fields[i]);
+    }
+    AppendCsvField(line, text);
   }
   line += "\r\n";
 }
@@ -106,19 +144,14 @@ int ReadRecord(TextReader& reader, std::array<std::string, kFields>& fields, int
 
 std::string Cp437ToUtf8(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char ch : text) AppendUtf8(out, Unicode(static_cast<unsigned char>(ch)));
+  AppendCp437AsUtf8(out, text);
   return out;
 }
 
 std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char ch : text) {
-    if (ch == '"') out += '"';
-    out += ch;
-  }
-  return out + '"';
+  std::string out;
+  AppendCsvField(out, text);
+  return out;
 }
 
 std::string IsoDate(std::string_view date) {
@@ -141,7 +174,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   }
   out << kHeader;
   std::array<std::string, kFields> fields;
-  std::string line;
+  std::string line, text;
   for (long record = 1; !reader->AtEnd() && out; ++record) {
     int got = 0;
     const int code = ReadRecord(*reader, fields, got);
@@ -156,7 +189,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
       }
       return 1;
     }
-    AppendRecord(line, fields);
+    AppendRecord(line, text, fields);
     out << line;
   }
   if (!out.flush()) {
