@@ -5,14 +5,16 @@
 // hands them over as PC key codes. A window smaller than the model shows a one-line notice
 // instead, until curses reports a resize.
 #define NCURSES_WIDECHAR 1
+#include "platform/terminal.h"
+
 #include <curses.h>
 #include <langinfo.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -23,7 +25,6 @@
 #include "platform/cp437.h"
 #include "platform/keymap.h"
 #include "platform/palette.h"
-#include "platform/terminal.h"
 
 namespace parvelt {
 
@@ -47,37 +48,37 @@ struct ExtraKey {
 };
 
 constexpr std::array<ExtraKey, 31> kExtraKeys{{
-    {"\033[1~", KEY_HOME},    // linux console, screen, tmux
-    {"\033[7~", KEY_HOME},    // rxvt
-    {"\033[H", KEY_HOME},     // xterm, normal cursor mode
-    {"\033OH", KEY_HOME},     // xterm, application cursor mode
-    {"\033[4~", KEY_END},     // linux console, screen, tmux
-    {"\033[8~", KEY_END},     // rxvt
-    {"\033[F", KEY_END},      // xterm, normal cursor mode
-    {"\033OF", KEY_END},      // xterm, application cursor mode
-    {"\033OM", KEY_ENTER},    // xterm, vt100: keypad Enter in application mode
-    {"\033[[A", KEY_F(1)},    // linux console F1-F5
-    {"\033[[B", KEY_F(2)},    //
-    {"\033[[C", KEY_F(3)},    //
-    {"\033[[D", KEY_F(4)},    //
-    {"\033[[E", KEY_F(5)},    //
-    {"\033[11~", KEY_F(1)},   // rxvt, xterm-r6 F1-F4; F5 as in xterm
-    {"\033[12~", KEY_F(2)},   //
-    {"\033[13~", KEY_F(3)},   //
-    {"\033[14~", KEY_F(4)},   //
-    {"\033[15~", KEY_F(5)},   //
-    {"\033OP", KEY_F(1)},     // xterm, vt100, tmux F1-F4
-    {"\033OQ", KEY_F(2)},     //
-    {"\033OR", KEY_F(3)},     //
-    {"\033OS", KEY_F(4)},     //
-    {"\033[A", KEY_UP},       // ansi, xterm in normal cursor mode
-    {"\033[B", KEY_DOWN},     //
-    {"\033[C", KEY_RIGHT},    //
-    {"\033[D", KEY_LEFT},     //
-    {"\033OA", KEY_UP},       // vt100, xterm in application cursor mode
-    {"\033OB", KEY_DOWN},     //
-    {"\033OC", KEY_RIGHT},    //
-    {"\033OD", KEY_LEFT},     //
+    {"\033[1~", KEY_HOME},   // linux console, screen, tmux
+    {"\033[7~", KEY_HOME},   // rxvt
+    {"\033[H", KEY_HOME},    // xterm, normal cursor mode
+    {"\033OH", KEY_HOME},    // xterm, application cursor mode
+    {"\033[4~", KEY_END},    // linux console, screen, tmux
+    {"\033[8~", KEY_END},    // rxvt
+    {"\033[F", KEY_END},     // xterm, normal cursor mode
+    {"\033OF", KEY_END},     // xterm, application cursor mode
+    {"\033OM", KEY_ENTER},   // xterm, vt100: keypad Enter in application mode
+    {"\033[[A", KEY_F(1)},   // linux console F1-F5
+    {"\033[[B", KEY_F(2)},   //
+    {"\033[[C", KEY_F(3)},   //
+    {"\033[[D", KEY_F(4)},   //
+    {"\033[[E", KEY_F(5)},   //
+    {"\033[11~", KEY_F(1)},  // rxvt, xterm-r6 F1-F4; F5 as in xterm
+    {"\033[12~", KEY_F(2)},  //
+    {"\033[13~", KEY_F(3)},  //
+    {"\033[14~", KEY_F(4)},  //
+    {"\033[15~", KEY_F(5)},  //
+    {"\033OP", KEY_F(1)},    // xterm, vt100, tmux F1-F4
+    {"\033OQ", KEY_F(2)},    //
+    {"\033OR", KEY_F(3)},    //
+    {"\033OS", KEY_F(4)},    //
+    {"\033[A", KEY_UP},      // ansi, xterm in normal cursor mode
+    {"\033[B", KEY_DOWN},    //
+    {"\033[C", KEY_RIGHT},   //
+    {"\033[D", KEY_LEFT},    //
+    {"\033OA", KEY_UP},      // vt100, xterm in application cursor mode
+    {"\033OB", KEY_DOWN},    //
+    {"\033OC", KEY_RIGHT},   //
+    {"\033OD", KEY_LEFT},    //
 }};
 
 constexpr int kMaxBatch = 256;  // keys taken in one Wait, so a held key cannot starve the program
@@ -134,8 +135,8 @@ CursesTerminal::CursesTerminal() {
   term_ = newterm(nullptr, stdout, stdin);
   if (term_ == nullptr) {
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot drive the terminal (TERM=") +
-                             (term ? term : "") + ")");
+    throw std::runtime_error(std::string("cannot drive the terminal (TERM=") + (term ? term : "") +
+                             ")");
   }
   set_term(term_);
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as keys, as on the PC console
@@ -157,6 +158,9 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::InitColors() {
   if (has_colors()) start_color();
   palette_ = ChoosePalette(has_colors(), COLORS, COLOR_PAIRS);
+  // Cells never use pair 0 with 16 colours; leaving it the terminal's default shortens the
+  // attribute reset ncurses sends after every refresh.
+  if (palette_ == Palette::kSixteen) use_default_colors();
   if (palette_ == Palette::kEight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   for (int pair = 1; pair <= LastPair(palette_); ++pair) {
     const PairColors colors = ColorsOfPair(palette_, pair);
@@ -168,18 +172,30 @@ void CursesTerminal::InitColors() {
 // The ACS values exist only once the terminal is set up.
 void CursesTerminal::InitAcs() {
   acs_ = {{
-      {AcsGlyph::kCheckerBoard, ACS_CKBOARD}, {AcsGlyph::kBlock, ACS_BLOCK},
-      {AcsGlyph::kVLine, ACS_VLINE},          {AcsGlyph::kHLine, ACS_HLINE},
-      {AcsGlyph::kUpperLeft, ACS_ULCORNER},   {AcsGlyph::kUpperRight, ACS_URCORNER},
-      {AcsGlyph::kLowerLeft, ACS_LLCORNER},   {AcsGlyph::kLowerRight, ACS_LRCORNER},
-      {AcsGlyph::kLeftTee, ACS_LTEE},         {AcsGlyph::kRightTee, ACS_RTEE},
-      {AcsGlyph::kTopTee, ACS_TTEE},          {AcsGlyph::kBottomTee, ACS_BTEE},
-      {AcsGlyph::kPlus, ACS_PLUS},            {AcsGlyph::kUpArrow, ACS_UARROW},
-      {AcsGlyph::kDownArrow, ACS_DARROW},     {AcsGlyph::kLeftArrow, ACS_LARROW},
-      {AcsGlyph::kRightArrow, ACS_RARROW},    {AcsGlyph::kDiamond, ACS_DIAMOND},
-      {AcsGlyph::kBullet, ACS_BULLET},        {AcsGlyph::kDegree, ACS_DEGREE},
-      {AcsGlyph::kPlusMinus, ACS_PLMINUS},    {AcsGlyph::kLessEqual, ACS_LEQUAL},
-      {AcsGlyph::kGreaterEqual, ACS_GEQUAL},  {AcsGlyph::kPi, ACS_PI},
+      {AcsGlyph::kCheckerBoard, ACS_CKBOARD},
+      {AcsGlyph::kBlock, ACS_BLOCK},
+      {AcsGlyph::kVLine, ACS_VLINE},
+      {AcsGlyph::kHLine, ACS_HLINE},
+      {AcsGlyph::kUpperLeft, ACS_ULCORNER},
+      {AcsGlyph::kUpperRight, ACS_URCORNER},
+      {AcsGlyph::kLowerLeft, ACS_LLCORNER},
+      {AcsGlyph::kLowerRight, ACS_LRCORNER},
+      {AcsGlyph::kLeftTee, ACS_LTEE},
+      {AcsGlyph::kRightTee, ACS_RTEE},
+      {AcsGlyph::kTopTee, ACS_TTEE},
+      {AcsGlyph::kBottomTee, ACS_BTEE},
+      {AcsGlyph::kPlus, ACS_PLUS},
+      {AcsGlyph::kUpArrow, ACS_UARROW},
+      {AcsGlyph::kDownArrow, ACS_DARROW},
+      {AcsGlyph::kLeftArrow, ACS_LARROW},
+      {AcsGlyph::kRightArrow, ACS_RARROW},
+      {AcsGlyph::kDiamond, ACS_DIAMOND},
+      {AcsGlyph::kBullet, ACS_BULLET},
+      {AcsGlyph::kDegree, ACS_DEGREE},
+      {AcsGlyph::kPlusMinus, ACS_PLMINUS},
+      {AcsGlyph::kLessEqual, ACS_LEQUAL},
+      {AcsGlyph::kGreaterEqual, ACS_GEQUAL},
+      {AcsGlyph::kPi, ACS_PI},
       {AcsGlyph::kSterling, ACS_STERLING},
   }};
 }
