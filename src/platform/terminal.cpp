@@ -9,6 +9,7 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -47,39 +48,26 @@ struct ExtraKey {
   int keyCode;
 };
 
+// clang-format off
 constexpr std::array<ExtraKey, 31> kExtraKeys{{
-    {"\033[1~", KEY_HOME},   // linux console, screen, tmux
-    {"\033[7~", KEY_HOME},   // rxvt
-    {"\033[H", KEY_HOME},    // xterm, normal cursor mode
-    {"\033OH", KEY_HOME},    // xterm, application cursor mode
-    {"\033[4~", KEY_END},    // linux console, screen, tmux
-    {"\033[8~", KEY_END},    // rxvt
-    {"\033[F", KEY_END},     // xterm, normal cursor mode
-    {"\033OF", KEY_END},     // xterm, application cursor mode
-    {"\033OM", KEY_ENTER},   // xterm, vt100: keypad Enter in application mode
-    {"\033[[A", KEY_F(1)},   // linux console F1-F5
-    {"\033[[B", KEY_F(2)},   //
-    {"\033[[C", KEY_F(3)},   //
-    {"\033[[D", KEY_F(4)},   //
-    {"\033[[E", KEY_F(5)},   //
-    {"\033[11~", KEY_F(1)},  // rxvt, xterm-r6 F1-F4; F5 as in xterm
-    {"\033[12~", KEY_F(2)},  //
-    {"\033[13~", KEY_F(3)},  //
-    {"\033[14~", KEY_F(4)},  //
-    {"\033[15~", KEY_F(5)},  //
-    {"\033OP", KEY_F(1)},    // xterm, vt100, tmux F1-F4
-    {"\033OQ", KEY_F(2)},    //
-    {"\033OR", KEY_F(3)},    //
-    {"\033OS", KEY_F(4)},    //
-    {"\033[A", KEY_UP},      // ansi, xterm in normal cursor mode
-    {"\033[B", KEY_DOWN},    //
-    {"\033[C", KEY_RIGHT},   //
-    {"\033[D", KEY_LEFT},    //
-    {"\033OA", KEY_UP},      // vt100, xterm in application cursor mode
-    {"\033OB", KEY_DOWN},    //
-    {"\033OC", KEY_RIGHT},   //
-    {"\033OD", KEY_LEFT},    //
+    // Home and End: linux console, screen and tmux; rxvt; xterm in normal and application mode.
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
+    // Keypad Enter in application mode: xterm, vt100.
+    {"\033OM", KEY_ENTER},
+    // F1-F5 of the linux console.
+    {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)}, {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},
+    // F1-F4 of rxvt and xterm-r6, F5 of xterm.
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},
+    // F1-F4 of xterm, vt100 and tmux.
+    {"\033OP", KEY_F(1)}, {"\033OQ", KEY_F(2)}, {"\033OR", KEY_F(3)}, {"\033OS", KEY_F(4)},
+    // Arrows: ansi and xterm in normal cursor mode; vt100 and xterm in application mode.
+    {"\033[A", KEY_UP}, {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP}, {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
 }};
+// clang-format on
 
 constexpr int kMaxBatch = 256;  // keys taken in one Wait, so a held key cannot starve the program
 
