@@ -224,22 +224,17 @@ void TextReader::ScanBare() {
 
 // The common case in one pass over the buffer: a quoted item whose separator is in the buffer.
 // With keep false the item is only passed over.
-bool TextReader::ReadQuotedFast(std::string* out) {
+inline bool TextReader::ReadQuotedFast(std::string* out) {
   const char* p = buffer_.data() + pos_;
   const char* end = buffer_.data() + len_;
   if (p == end || *p != '"') return false;
   const char* quote = static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1));
   if (quote == nullptr || end - quote < 3) return false;
   const size_t length = static_cast<size_t>(quote - p - 1);
-  size_t next;
-  if (quote[1] == ',' || quote[1] == '\n') {
-    next = 2;
-  } else if (quote[1] == '\r' && quote[2] == '\n') {
-    next = 3;
-  } else {
-    return false;
-  }
-  if (length > kMaxItem) return false;
+  // ',' and '\n' are passed over with the closing quote, '\r' only when '\n' follows.
+  const char sep = quote[1];
+  const size_t next = sep == ',' || sep == '\n' ? 2 : sep == '\r' && quote[2] == '\n' ? 3 : 0;
+  if (next == 0 || length > kMaxItem) return false;
   if (out) out->assign(p + 1, length);
   pos_ = static_cast<size_t>(quote + next - buffer_.data());
   return true;
@@ -265,10 +260,12 @@ int TextReader::ReadItem(std::string& out) {
   return 0;
 }
 
-int TextReader::SkipItem() {
-  while (Peek() == ' ') Take();
-  if (ReadQuotedFast(nullptr)) return 0;
-  return ReadItem(item_);
+int TextReader::SkipItems(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (ReadQuotedFast(nullptr)) continue;
+    if (int code = ReadItem(item_)) return code;
+  }
+  return 0;
 }
 
 // ---- Writing

@@ -36,8 +36,8 @@ class TextReader {
 
   // The next item, its separator consumed; 62 when the text has ended before the item began.
   int ReadItem(std::string& out);
-  // Passes over the next item as ReadItem would, without keeping it.
-  int SkipItem();
+  // Passes over items as ReadItem would read them, without keeping them.
+  int SkipItems(int count);
   // True when only the physical end or a Ctrl-Z remains.
   bool AtEnd();
 
