@@ -1,8 +1,143 @@
-// Not built yet: placeholder so the menu runs; replaced by its own issue.
+// The Ship-To entry and correction screen.
+//
+// A call runs the six items in order (the first pass), then shows the label and asks whether it is
+// right; on "N" the operator picks one item, types it again at row 22, and the label is shown
+// again. Every finished field is stored in its slot at once, so an abandoned entry ("END" in any
+// case as a whole line) leaves the lines typed so far and the older texts of the rest; the caller
+// tells an abandoned entry from the slots.
 #include "entry/shipto.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "entry/fields.h"
+#include "labels/preview.h"
+#include "shell/frames.h"
 
 namespace parvelt {
 
-void EnterShipTo(App&, Lines& shipTo, const Lines&) { shipTo[1] = "END"; }
+namespace {
+
+struct Item {
+  std::string_view prompt;
+  int maxLength;
+  int row;  // first-pass prompt position
+  int col;
+};
+
+// Items 1..6 at index 0..5; item 6's field starts on the row below its prompt.
+constexpr std::array<Item, 6> kItems{{
+    {"Enter Company Name  : ", 40, 7, 10},
+    {"Company Address     : ", 40, 9, 10},
+    {"City                : ", 19, 11, 10},
+    {"Prov./State/Country : ", 19, 13, 10},
+    {"Postal/Zip Code     : ", 19, 15, 10},
+    {"Special Instructions / Comments :", 42, 17, 15},
+}};
+constexpr int kCommentItem = 6;
+
+struct Marker {
+  int row;
+  std::string_view text;
+};
+
+// Beside the preview rows of Ship-To slots 1, 2, 3 and 4, 5 and 6.
+constexpr std::array<Marker, 5> kMarkers{{
+    {11, "1"},
+    {12, "2"},
+    {13, "3, 4"},
+    {14, "5"},
+    {17, "6"},
+}};
+
+bool IsEnd(const std::string& text) {
+  if (text.size() != 3) return false;
+  std::string upper = text;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return upper == "END";
+}
+
+void WriteAt(App& app, int row, int col, std::string_view text) {
+  Locate(app, row, col);
+  WriteText(app, text);
+}
+
+void SetUpScreen(App& app) {
+  SetColors(app, 2, 0);
+  ClearScreen(app);
+  DrawFrame(app, 5, 5, 20, 75, 2, 0, " Ship To Address ");
+  Locate(app, 21, 11);
+  SetColors(app, 2, 0);
+  WriteText(app, "Type ");
+  SetColors(app, 10, 0);
+  WriteText(app, "F3 ");
+  SetColors(app, 2, 0);
+  WriteText(app, "to quit. ");
+}
+
+// Types item k into its slot; false when the line abandons the entry.
+bool EnterItem(App& app, Lines& shipTo, int k, bool correcting) {
+  const Item& item = kItems[static_cast<size_t>(k - 1)];
+  if (correcting) {
+    Locate(app, 22, 15);
+  } else {
+    Locate(app, item.row, item.col);
+  }
+  if (k == kCommentItem) {
+    WriteLine(app, item.prompt);
+    Locate(app, CursorRow(app), 15);
+  } else {
+    WriteText(app, item.prompt);
+  }
+  std::string text;
+  EditLine(app, item.maxLength, app.FillChar, text);
+  shipTo[static_cast<size_t>(k)] = text;
+  return !IsEnd(text);
+}
+
+bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
+  ClearScreen(app);
+  ShowLabel(app, from, shipTo);
+  Locate(app, 24, 20);
+  SetColors(app, 2, 0);
+  WriteText(app, "Is This Label Right (Y/N)? ");
+  std::string answer;
+  AskYesNo(app, answer, app.FillChar);
+  return answer == "Y";
+}
+
+// Shows the item markers and asks for one: 1..6, or 0 for any other key.
+int ChooseItem(App& app) {
+  for (const Marker& marker : kMarkers) WriteAt(app, marker.row, 8, marker.text);
+  Locate(app, 24, 20);
+  SetColors(app, 4, 0);
+  WriteText(app, "Enter Item number to change...");
+  SetColors(app, 10, 0);
+  std::string key;
+  WaitKey(app, key);
+  for (const Marker& marker : kMarkers)
+    WriteAt(app, marker.row, 8, std::string(marker.text.size(), ' '));
+  WriteAt(app, 24, 20, std::string(30, ' '));
+  if (key.size() == 1 && key[0] >= '1' && key[0] <= '6') return key[0] - '0';
+  return 0;
+}
+
+}  // namespace
+
+void EnterShipTo(App& app, Lines& shipTo, const Lines& from) {
+  SetUpScreen(app);
+  for (int k = 1; k <= static_cast<int>(kItems.size()); ++k) {
+    if (!EnterItem(app, shipTo, k, false)) return;
+  }
+  // From here on every item is a correction, typed at row 22.
+  for (;;) {
+    if (LabelIsRight(app, shipTo, from)) break;
+    const int k = ChooseItem(app);
+    if (k == 0) break;
+    if (!EnterItem(app, shipTo, k, true)) return;
+  }
+  WriteAt(app, 24, 17, std::string(35, ' '));
+}
 
 }  // namespace parvelt

@@ -1,9 +1,106 @@
-// Not built yet: placeholder so the menu runs; replaced by its own issue.
+// A label is 18 printer lines (3 inches at 6 lines an inch): the return address, a rule, the
+// Ship-To address, the comment centred under the two-dot line, and the package number when
+// numbering is on. Lines end in CR LF; nothing else is sent, so labels follow each other directly.
 #include "labels/printing.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "shell/channels.h"
+#include "shell/console.h"
 
 namespace parvelt {
 
-void PrintLabels(App&, const std::string&) {}
-void FillSampleLabel(Lines&) {}
+namespace {
+
+constexpr int kLabelLines = 18;
+constexpr int kNumberLine = 17;
+const std::string kIndent(6, ' ');
+
+// The value of the digits the text begins with; 0 when it begins with none.
+int LabelTotal(const std::string& labelCount) {
+  int total = 0;
+  for (char ch : labelCount) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) break;
+    total = total * 10 + (ch - '0');
+  }
+  return total;
+}
+
+// Centred in the 43 columns that begin under the first dot of line 14.
+std::string CommentLine(const std::string& comment) {
+  const int blanks = RoundHalfEven((43.0 - static_cast<double>(comment.size())) / 2.0 + 4.0);
+  return std::string(static_cast<size_t>(std::max(blanks, 0)), ' ') + comment;
+}
+
+std::string LabelLine(const App& app, int line, int number, int total) {
+  const Lines& from = app.FromLines;
+  const Lines& to = app.ShipToLines;
+  switch (line) {
+    case 2:
+      return "From: " + from[1];
+    case 3:
+      return kIndent + from[2];
+    case 4:
+      return kIndent + from[3] + ", " + from[4];
+    case 5:
+      return kIndent + from[5];
+    case 7:
+      return std::string(49, '_');
+    case 9:
+      return " TO:  " + to[1];
+    case 10:
+      return kIndent + to[2];
+    case 11:
+      return kIndent + to[3] + ", " + to[4];
+    case 12:
+      return kIndent + to[5];
+    case 14:
+      return "    ." + std::string(38, ' ') + ".";
+    case 15:
+      return CommentLine(to[6]);
+    case kNumberLine:
+      if (!app.PackageNumbering) return {};
+      return std::string(38, ' ') + NumberText(number) + " of" + NumberText(total);
+    default:
+      return {};
+  }
+}
+
+void PrintLabel(App& app, PrinterChannel& printer, int number, int total) {
+  Locate(app, 8, 17);
+  WriteText(app, "Printing Label no. ");
+  WriteNumber(app, number);
+  WriteLine(app);
+  for (int line = 1; line <= kLabelLines; ++line) {
+    // F9 is served before the numbering flag is read, so a press counts from this line on.
+    if (line == kNumberLine) BeginStep(app);
+    PrintBytes(app, printer, LabelLine(app, line, number, total) + "\r\n");
+  }
+}
+
+}  // namespace
+
+void PrintLabels(App& app, const std::string& labelCount) {
+  ClearScreen(app);
+  PrinterChannel printer;
+  OpenPrinter(app, printer);
+  const int total = LabelTotal(labelCount);
+  for (int number = 1; number <= total; ++number) PrintLabel(app, printer, number, total);
+  ClosePrinter(app, printer);
+}
+
+void FillSampleLabel(Lines& shipTo) {
+  static const std::array<std::string, 6> kSample{
+      "1234567890123456789012345678901234567890",
+      "xxxxxxxxxxxxxx TEST LABEL xxxxxxxxxxxxxx",
+      "XXXXXXXXXXXXXXXXXXX",
+      "XXXXXXXXXXXXXXXXXXX",
+      "1234567890123456789",
+      "XXXXXX       Comment Line         XXXXXX",
+  };
+  for (size_t slot = 1; slot <= kSample.size(); ++slot) shipTo[slot] = kSample[slot - 1];
+}
 
 }  // namespace parvelt

@@ -1,12 +1,230 @@
-// Not built yet: placeholder so the menu runs; replaced by its own issue.
+// The log-maintenance menu and what it does to the log as a whole: view, delete, print, archive.
+//
+// The printout goes through a printer stream 136 columns wide (condensed print). Items (a literal,
+// a field, a number text) are sent one at a time; an item that does not fit the rest of a line
+// that already holds characters starts a new line, and a line that reaches column 136 is ended at
+// once. Printable characters take a column each, control codes none, and a carriage return goes
+// back to column 0. A line is handed to the printer as one step when its CR LF is sent, so a
+// failing printer is reported once per printed line.
 #include "log/maintenance.h"
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "entry/fields.h"
+#include "log/logfile.h"
+#include "log/viewer.h"
+#include "shell/channels.h"
+#include "shell/frames.h"
 
 namespace parvelt {
 
-void LogMaintenanceMenu(App&) {}
-void KillLog(App&) {}
-void PrintLog(App&) {}
-void ArchiveLog(App&) {}
-std::string ArchiveName(const std::string&) { return {}; }
+namespace {
+
+constexpr int kPrintWidth = 136;
+constexpr int kRecordsPerPage = 15;
+constexpr char kCondensed = '\x0F';
+constexpr char kFormFeed = '\x0C';
+
+struct PrintStream {
+  PrinterChannel channel;
+  std::string line;  // the bytes of the line not yet handed over
+  int column = 0;
+};
+
+void EndPrintLine(App& app, PrintStream& out) {
+  out.line += "\r\n";
+  out.column = 0;
+  PrintBytes(app, out.channel, out.line);
+  out.line.clear();
+}
+
+void PrintItem(App& app, PrintStream& out, std::string_view item) {
+  if (out.column > 0 && item.size() > static_cast<size_t>(kPrintWidth - out.column))
+    EndPrintLine(app, out);
+  size_t at = 0;
+  while (at < item.size()) {
+    // A run of printable characters as far as the line has room, then at most one control code.
+    size_t end = at;
+    const size_t room = static_cast<size_t>(kPrintWidth - out.column);
+    while (end < item.size() && end - at < room && static_cast<unsigned char>(item[end]) >= 32)
+      ++end;
+    out.line.append(item, at, end - at);
+    out.column += static_cast<int>(end - at);
+    if (out.column == kPrintWidth) EndPrintLine(app, out);
+    if (end < item.size() && static_cast<unsigned char>(item[end]) < 32) {
+      out.line += item[end];
+      if (item[end] == '\r') out.column = 0;
+      ++end;
+    }
+    at = end;
+  }
+}
+
+void PrintLine(App& app, PrintStream& out, std::initializer_list<std::string_view> items) {
+  for (std::string_view item : items) PrintItem(app, out, item);
+  EndPrintLine(app, out);
+}
+
+// The clock is read as the header is sent, so every page shows its own time.
+void PrintPageHeader(App& app, PrintStream& out, int page) {
+  const std::string date = app.clock.DateText();
+  const std::string time = app.clock.TimeText();
+  PrintLine(app, out, {"Shipping Log - ", date, " ", time, " Page -", NumberText(page)});
+  PrintLine(app, out, {});
+  PrintLine(app, out, {});
+}
+
+struct LogEntry {
+  std::string date;
+  std::string time;
+  std::string labels;
+};
+
+void ReadLogEntry(App& app, InputChannel& log, LogEntry& entry) {
+  Lines& to = app.ShipToLines;
+  ReadItems(
+      app, log,
+      {&entry.date, &entry.time, &entry.labels, &to[1], &to[2], &to[3], &to[4], &to[5], &to[6]});
+}
+
+void PrintRecord(App& app, PrintStream& out, int number, const LogEntry& entry) {
+  const Lines& to = app.ShipToLines;
+  const std::string condensed(1, kCondensed);
+  PrintLine(app, out,
+            {condensed, "Logged Label Number", NumberText(number), " Number of Labels Printed was ",
+             entry.labels, " Date:", entry.date, " Time:", entry.time, " Company:", to[1]});
+  PrintLine(app, out, {"Address:", to[2], " City,Province/State:", to[3], ", ", to[4]});
+  PrintLine(app, out, {"Postal/Zip Code:", to[5], " Comment/Instruction Line:", to[6]});
+  PrintLine(app, out, {});
+}
+
+void ShowPrinting(App& app, int number) {
+  Locate(app, 1, 1);
+  WriteText(app, "Label No.");
+  WriteNumber(app, number);
+  WriteText(app, "Shipped to:");
+  WriteText(app, app.ShipToLines[1]);
+}
+
+struct MenuItem {
+  int row;
+  std::string_view letter;
+  std::string_view rest;
+};
+
+constexpr std::array<MenuItem, 6> kItems{{
+    {7, "V", "iew Log "},
+    {8, "K", "ill Log"},
+    {9, "P", "rint Log "},
+    {10, "N", "ew Log "},
+    {11, "A", "rchive Log"},
+    {13, "Q", "uit"},
+}};
+
+void DrawMaintenanceMenu(App& app) {
+  ClearScreen(app);
+  DrawFrame(app, 5, 15, 14, 64, 2, 0, " Shipping Log Maintance ");
+  for (const MenuItem& item : kItems) {
+    Locate(app, item.row, 35);
+    SetColors(app, 10, 0);
+    WriteText(app, item.letter);
+    SetColors(app, 2, 0);
+    WriteLine(app, item.rest);
+  }
+}
+
+struct Choice {
+  std::string_view upper;
+  std::string_view lower;
+  std::string_view selected;  // written at the cursor before the operation; empty: nothing
+  void (*run)(App& app);      // null: nothing but the selection message
+};
+
+constexpr std::array<Choice, 5> kChoices{{
+    {"V", "v", "Selected V", ViewLog},
+    {"K", "k", "Selected K", KillLog},
+    {"P", "p", "Selected P", PrintLog},
+    {"N", "n", "Selected N", nullptr},
+    {"A", "a", "", ArchiveLog},
+}};
+
+bool IsQuit(const std::string& key) { return key == "Q" || key == "q" || key == "\x1B"; }
+
+}  // namespace
+
+void LogMaintenanceMenu(App& app) {
+  for (;;) {
+    DrawMaintenanceMenu(app);
+    app.ResumePoint = 2;
+    std::string key;
+    WaitKey(app, key);
+    if (IsQuit(key)) return;
+    for (const Choice& choice : kChoices) {
+      if (key != choice.upper && key != choice.lower) continue;
+      if (!choice.selected.empty()) WriteLine(app, choice.selected);
+      if (choice.run != nullptr) choice.run(app);
+    }
+  }
+}
+
+void KillLog(App& app) {
+  KillFile(app, kLogName);
+  ClearScreen(app);
+  Locate(app, 1, 1);
+  WriteLine(app, "File SHIP.SHP is gone.");
+  Pause(app, 3);
+}
+
+void PrintLog(App& app) {
+  app.ErrorContext = "LMView";
+  InputChannel log;
+  OpenInput(app, log, kLogName);
+  PrintStream out;
+  OpenPrinter(app, out.channel);
+  int number = 0;
+  int onPage = 0;
+  int page = 1;
+  PrintPageHeader(app, out, page);
+  LogEntry entry;
+  while (!AtEnd(app, log)) {
+    ClearScreen(app);
+    ++number;
+    ReadLogEntry(app, log, entry);
+    ShowPrinting(app, number);
+    if (++onPage > kRecordsPerPage) {
+      onPage = 1;
+      ++page;
+      PrintItem(app, out, std::string(1, kFormFeed));
+      PrintPageHeader(app, out, page);
+    }
+    PrintRecord(app, out, number, entry);
+  }
+  CloseInput(app, log);
+  ClosePrinter(app, out.channel);
+}
+
+void ArchiveLog(App& app) {
+  app.ErrorContext = "LMRename";
+  ClearScreen(app);
+  const std::string archive = ArchiveName(app.clock.DateText());
+  Locate(app, 10, 20);
+  SetColors(app, 2, 0);
+  WriteText(app, "The Log file will be saved as ");
+  WriteText(app, archive);
+  Locate(app, 11, 35);
+  WriteLine(app, "File renamed");
+  RenameFile(app, kLogName, archive);
+  Locate(app, 25, 30);
+  WriteText(app, "Hit a key to continue.");
+  ReadChar(app);
+}
+
+std::string ArchiveName(const std::string& dateText) {
+  const std::string year = dateText.size() >= 2 ? dateText.substr(dateText.size() - 2) : dateText;
+  return dateText.substr(0, 6) + year + ".shp";
+}
 
 }  // namespace parvelt

@@ -1,8 +1,172 @@
-// Not built yet: placeholder so the menu runs; replaced by its own issue.
+// The log viewer. The log has no index, so the viewer counts its records first, then keeps the
+// file open positioned after the record on screen: forward is one read, back is a fresh read from
+// the start up to the wanted record. Only the record on screen is held: its date, time and label
+// count here, its address in ShipToLines slots 1 to 6. Record numbers are 1-based.
 #include "log/viewer.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "log/logfile.h"
+#include "shell/channels.h"
 
 namespace parvelt {
 
-void ViewLog(App&) {}
+namespace {
+
+struct ShownRecord {
+  std::string date;
+  std::string time;
+  std::string labels;
+};
+
+// The nine fields of one record, as one step.
+constexpr int kRecordFields = 9;
+
+void ReadRecord(App& app, InputChannel& log, ShownRecord& record) {
+  Lines& to = app.ShipToLines;
+  ReadItems(
+      app, log,
+      {&record.date, &record.time, &record.labels, &to[1], &to[2], &to[3], &to[4], &to[5], &to[6]});
+}
+
+long CountRecords(App& app) {
+  InputChannel log;
+  ShownRecord record;
+  OpenInput(app, log, kLogName);
+  long total = 0;
+  while (!AtEnd(app, log)) {
+    SkipItems(app, log, kRecordFields);
+    ++total;
+  }
+  CloseInput(app, log);
+  return total;
+}
+
+struct FormText {
+  int row;
+  int col;
+  std::string_view text;
+};
+
+constexpr std::array<FormText, 8> kLabels{{
+    {21, 24, "Label now Displayed"},
+    {6, 6, "Date and Time Label Entered:  "},
+    {7, 6, "Number of Labels Printed : "},
+    {10, 6, "Company:"},
+    {11, 6, "Address:"},
+    {12, 6, "City,Province/State:"},
+    {13, 6, "Postal/Zip Code:"},
+    {15, 6, "Comment/Instruction Line:"},
+}};
+
+void DrawForm(App& app, long total) {
+  Locate(app, 2, 31);
+  WriteLine(app, "View Shipping Log");
+  Locate(app, 25, 7);
+  WriteText(app, "Hit Q to Quit, B for previous record, Any other Key for next record");
+  SetColors(app, 13, 0);
+  for (const FormText& label : kLabels) {
+    Locate(app, label.row, label.col);
+    WriteText(app, label.text);
+  }
+  Locate(app, 22, 22);
+  WriteText(app, "Total Number of Records ");
+  WriteNumber(app, total);
+}
+
+// The runs of blanks that cover every value the form can show.
+constexpr std::array<FormText, 8> kValueArea{{
+    {21, 46, "          "},
+    {6, 36, "                              "},
+    {7, 36, "                                        "},
+    {10, 36, "                                        "},
+    {11, 36, "                                        "},
+    {12, 36, "                                        "},
+    {13, 36, "                                        "},
+    {15, 36, "                                           "},
+}};
+
+void ClearValues(App& app) {
+  for (const FormText& blanks : kValueArea) {
+    Locate(app, blanks.row, blanks.col);
+    WriteText(app, blanks.text);
+  }
+}
+
+void ShowValues(App& app, long current, const ShownRecord& record) {
+  const Lines& to = app.ShipToLines;
+  SetColors(app, 10, 0);
+  Locate(app, 21, 46);
+  WriteNumber(app, current);
+  Locate(app, 6, 36);
+  WriteText(app, record.date + "  " + record.time);
+  Locate(app, 7, 36);
+  WriteText(app, record.labels);
+  Locate(app, 10, 36);
+  WriteText(app, to[1]);
+  Locate(app, 11, 36);
+  WriteText(app, to[2]);
+  Locate(app, 12, 36);
+  WriteText(app, to[3] + ", " + to[4]);
+  Locate(app, 13, 36);
+  WriteText(app, to[5]);
+  Locate(app, 15, 36);
+  WriteLine(app, to[6]);
+}
+
+// Keys are compared upper-cased; an extended key comes as code 0.
+char ReadUpperKey(App& app) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(ReadChar(app))));
+}
+
+// Closes and reads from the start up to the record wanted (at least the first).
+void Reread(App& app, InputChannel& log, long& current, ShownRecord& record) {
+  CloseInput(app, log);
+  if (current < 1) current = 1;
+  OpenInput(app, log, kLogName);
+  for (long n = 1; n < current; ++n) SkipItems(app, log, kRecordFields);
+  ReadRecord(app, log, record);
+}
+
+// Only reached when the log holds no record; the cursor stands right after the total.
+void EndOfFile(App& app, InputChannel& log) {
+  CloseInput(app, log);
+  WriteLine(app, "End of File!");
+  ReadChar(app);
+}
+
+}  // namespace
+
+void ViewLog(App& app) {
+  app.ErrorContext = "LMView";
+  app.ResumePoint = 2;
+  ClearScreen(app);
+  const long total = CountRecords(app);
+  DrawForm(app, total);
+  InputChannel log;
+  OpenInput(app, log, kLogName);
+  ShownRecord record;
+  long current = 0;
+  for (;;) {
+    if (AtEnd(app, log)) return EndOfFile(app, log);
+    ClearValues(app);
+    ++current;
+    ReadRecord(app, log, record);
+    ShowValues(app, current, record);
+    char key = ReadUpperKey(app);
+    // B and a key at the last record show a record read afresh; any other key reads on.
+    while (key == 'Q' || key == 'B' || current == total) {
+      if (key == 'Q') return CloseInput(app, log);
+      if (key == 'B') --current;
+      Reread(app, log, current, record);
+      ClearValues(app);
+      ShowValues(app, current, record);
+      key = ReadUpperKey(app);
+    }
+  }
+}
 
 }  // namespace parvelt

@@ -4,6 +4,7 @@
 // by a jump to the main menu leaves nothing open.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 namespace parvelt {
 
 class TextReader;     // platform/files.h
+class TextWriter;     // platform/files.h
 class PrinterDevice;  // platform/printer.h
 
 // A file opened for reading items (the format of from.shp and ship.shp).
@@ -27,20 +29,50 @@ struct InputChannel {
 void OpenInput(App& app, InputChannel& ch, std::string_view name);
 // Reads the next item into out (52 when the channel is not open, 62 past the end of the text).
 void ReadItem(App& app, InputChannel& ch, std::string& out);
+// Reads a record, its items in turn, as one step: each item is stored as it is read, and the
+// first failure goes to the trap once and leaves the remaining items as they were.
+void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> outs);
+// Passes over the given number of items as one step, as ReadItems would read them, keeping none:
+// for the records that are only counted or stepped over.
+void SkipItems(App& app, InputChannel& ch, int count);
 // Whether the text is at its end (physical end or Ctrl-Z); 52 and true when not open.
 bool AtEnd(App& app, InputChannel& ch);
 // Closing a channel that is not open does nothing.
 void CloseInput(App& app, InputChannel& ch);
 
+// A file opened for writing.
+struct OutputChannel {
+  OutputChannel();
+  ~OutputChannel();
+  std::unique_ptr<TextWriter> writer;
+};
+
+// Opens a file of the data folder to be replaced whole: the old file stays until the close has
+// put the new one in its place (under the existing file's own name when there is one).
+void OpenOutput(App& app, OutputChannel& ch, std::string_view name);
+// Opens the log for appending: at a Ctrl-Z in its last 128 bytes, else at its end.
+void OpenAppend(App& app, OutputChannel& ch, std::string_view name);
+// Writes one record (its line end included) as one step; an appended record is on the disk when
+// this returns (52 when the channel is not open).
+void WriteRecord(App& app, OutputChannel& ch, std::string_view bytes);
+// Closing a channel that is not open does nothing.
+void CloseOutput(App& app, OutputChannel& ch);
+
+// A line of the program's own files: the fields quoted, separated by commas, CR LF at the end.
+// The format has no escape, so a double quote inside a field is stored as an apostrophe.
+std::string RecordLine(std::initializer_list<std::string_view> fields);
+
 // Deletes, renames (never over an existing name: 58) a file of the data folder.
 void KillFile(App& app, std::string_view name);
 void RenameFile(App& app, std::string_view from, std::string_view to);
 
-// The printer (PARVELT_PRINTER, or the default device).
+// The printer (PARVELT_PRINTER, or the default device). When the open has failed (and the
+// trap has told the operator), lines sent to the channel are dropped without a further report.
 struct PrinterChannel {
   PrinterChannel();
   ~PrinterChannel();
   std::unique_ptr<PrinterDevice> device;
+  bool openFailed = false;
 };
 void OpenPrinter(App& app, PrinterChannel& ch);
 // Sends bytes as one step (one printed line, its CR LF included by the caller).

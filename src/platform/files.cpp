@@ -1,0 +1,397 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace parvelt {
+
+namespace {
+
+constexpr size_t kBlockSize = 64 * 1024;
+constexpr size_t kMaxItem = 64 * 1024;  // a damaged file cannot make one item eat the memory
+constexpr off_t kTailWindow = 128;
+
+struct ErrnoCode {
+  int err;
+  int code;
+};
+
+constexpr std::array<ErrnoCode, 16> kErrnoCodes{{
+    {ENOENT, 53},
+    {ENOTDIR, 76},
+    {EACCES, 70},
+    {EPERM, 70},
+    {EROFS, 70},
+    {ENOSPC, 61},
+    {EDQUOT, 61},
+    {EEXIST, 58},
+    {EMFILE, 67},
+    {ENFILE, 67},
+    {ENAMETOOLONG, 64},
+    {EINVAL, 64},
+    {EIO, 57},
+    {EXDEV, 74},
+    {ENXIO, 68},
+    {ENODEV, 68},
+}};
+
+char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string Join(const std::string& dir, std::string_view name) {
+  return dir + "/" + std::string(name);
+}
+
+// Writes all bytes at the offset; returns how many made it, errno set when short.
+size_t WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n =
+        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileErrorCode(errno);
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Where an append goes: the first Ctrl-Z of the last 128 bytes, else the end. tail gets the bytes
+// from there to the end.
+off_t AppendPosition(int fd, off_t size, std::string& tail) {
+  const off_t start = std::max<off_t>(0, size - kTailWindow);
+  std::string window(static_cast<size_t>(size - start), '\0');
+  ssize_t n = pread(fd, window.data(), window.size(), start);
+  window.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  const size_t at = window.find(kCtrlZ);
+  if (at == std::string::npos) return size;
+  tail = window.substr(at);
+  return start + static_cast<off_t>(at);
+}
+
+}  // namespace
+
+int FileErrorCode(int err) {
+  for (const ErrnoCode& entry : kErrnoCodes) {
+    if (entry.err == err) return entry.code;
+  }
+  return 57;
+}
+
+std::string FindName(const std::string& dir, std::string_view name) {
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return {};
+  std::string found;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view candidate = entry->d_name;
+    if (!SameName(candidate, name)) continue;
+    if (candidate == name) {
+      found = candidate;
+      break;
+    }
+    if (found.empty() || candidate < found) found = candidate;
+  }
+  closedir(folder);
+  return found;
+}
+
+// ---- Reading
+
+TextReader::TextReader(int fd) : fd_(fd), buffer_(kBlockSize) {}
+
+TextReader::~TextReader() { close(fd_); }
+
+int TextReader::Open(const std::string& dir, std::string_view name,
+                     std::unique_ptr<TextReader>& out) {
+  const std::string found = FindName(dir, name);
+  if (found.empty()) return 53;
+  int fd = open(Join(dir, found).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FileErrorCode(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return 75;
+  }
+  out.reset(new TextReader(fd));
+  return 0;
+}
+
+// A Ctrl-Z ends the text: the buffer is cut there once per block, so the scans below need not
+// look for it byte by byte.
+void TextReader::Fill() {
+  pos_ = 0;
+  len_ = 0;
+  if (ended_) return;
+  for (;;) {
+    ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      len_ = static_cast<size_t>(n);
+      if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
+        len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
+        finalBlock_ = true;
+      }
+      if (len_ == 0) ended_ = true;
+    } else {
+      if (n < 0) error_ = FileErrorCode(errno);
+      ended_ = true;
+    }
+    return;
+  }
+}
+
+int TextReader::Peek() {
+  if (pos_ == len_) {
+    if (finalBlock_) ended_ = true;
+    if (!ended_) Fill();
+    if (ended_) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool TextReader::AtEnd() { return Peek() < 0; }
+
+void TextReader::SkipSeparator() {
+  const int ch = Peek();
+  if (ch == ',' || ch == '\n') {
+    Take();
+  } else if (ch == '\r') {
+    Take();
+    if (Peek() == '\n') Take();
+  }
+}
+
+namespace {
+
+bool IsStop(int ch) { return ch < 0 || ch == ',' || ch == '\r' || ch == '\n'; }
+
+}  // namespace
+
+// Keeps a run of the buffer as part of the item, up to the item limit.
+void TextReader::Keep(size_t from, size_t to) {
+  const size_t room = kMaxItem - std::min(kMaxItem, item_.size());
+  item_.append(buffer_.data() + from, std::min(room, to - from));
+}
+
+// The text up to the next double quote, the quote itself not taken.
+void TextReader::ScanQuoted() {
+  while (Peek() >= 0) {
+    const char* at = buffer_.data() + pos_;
+    const void* quote = std::memchr(at, '"', len_ - pos_);
+    const size_t stop = quote ? static_cast<size_t>(static_cast<const char*>(quote) - buffer_.data())
+                              : len_;
+    Keep(pos_, stop);
+    pos_ = stop;
+    if (quote) return;
+  }
+}
+
+// The text up to the next comma or line end.
+void TextReader::ScanBare() {
+  while (Peek() >= 0) {
+    size_t stop = pos_;
+    while (stop < len_ && !IsStop(static_cast<unsigned char>(buffer_[stop]))) ++stop;
+    Keep(pos_, stop);
+    pos_ = stop;
+    if (stop < len_) return;
+  }
+}
+
+// The common case in one pass over the buffer: a quoted item whose separator is in the buffer.
+// With keep false the item is only passed over.
+inline bool TextReader::ReadQuotedFast(std::string* out) {
+  const char* p = buffer_.data() + pos_;
+  const char* end = buffer_.data() + len_;
+  if (p == end || *p != '"') return false;
+  const char* quote = static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1));
+  if (quote == nullptr || end - quote < 3) return false;
+  const size_t length = static_cast<size_t>(quote - p - 1);
+  // ',' and '\n' are passed over with the closing quote, '\r' only when '\n' follows.
+  const char sep = quote[1];
+  const size_t next = sep == ',' || sep == '\n' ? 2 : sep == '\r' && quote[2] == '\n' ? 3 : 0;
+  if (next == 0 || length > kMaxItem) return false;
+  if (out) out->assign(p + 1, length);
+  pos_ = static_cast<size_t>(quote + next - buffer_.data());
+  return true;
+}
+
+int TextReader::ReadItem(std::string& out) {
+  while (Peek() == ' ') Take();
+  if (ReadQuotedFast(&out)) return 0;
+  if (Peek() < 0) return error_ ? error_ : 62;
+  item_.clear();
+  if (Peek() == '"') {
+    Take();
+    ScanQuoted();
+    if (Peek() == '"') Take();
+    // Blanks (and anything else) after the closing quote up to the separator are not part of it.
+    while (!IsStop(Peek())) Take();
+  } else {
+    ScanBare();
+  }
+  SkipSeparator();
+  if (error_) return error_;
+  out.assign(item_);
+  return 0;
+}
+
+int TextReader::SkipItems(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (ReadQuotedFast(nullptr)) continue;
+    if (int code = ReadItem(item_)) return code;
+  }
+  return 0;
+}
+
+// ---- Writing
+
+TextWriter::TextWriter(int fd, std::string dir, std::string temp, std::string target,
+                       off_t position)
+    : fd_(fd),
+      dir_(std::move(dir)),
+      temp_(std::move(temp)),
+      target_(std::move(target)),
+      position_(position) {}
+
+TextWriter::~TextWriter() {
+  if (fd_ >= 0) close(fd_);
+  if (!temp_.empty()) unlink(Join(dir_, temp_).c_str());
+}
+
+int TextWriter::OpenReplace(const std::string& dir, std::string_view name,
+                            std::unique_ptr<TextWriter>& out) {
+  std::string target = FindName(dir, name);
+  if (target.empty()) target = name;
+  const std::string temp = target + ".tmp";
+  int fd =
+      open(Join(dir, temp).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return FileErrorCode(errno);
+  out.reset(new TextWriter(fd, dir, temp, target, 0));
+  return 0;
+}
+
+int TextWriter::OpenAppend(const std::string& dir, std::string_view name,
+                           std::unique_ptr<TextWriter>& out) {
+  std::string target = FindName(dir, name);
+  if (target.empty()) target = name;
+  int fd = open(Join(dir, target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return FileErrorCode(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    const int code = FileErrorCode(errno);
+    close(fd);
+    return code;
+  }
+  std::string tail;
+  const off_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
+  const off_t position = AppendPosition(fd, size, tail);
+  out.reset(new TextWriter(fd, dir, "", "", position));
+  out->originalSize_ = size;
+  out->tail_ = std::move(tail);
+  return 0;
+}
+
+int TextWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) return 52;
+  if (!temp_.empty()) {
+    const int code = WriteAll(fd_, bytes);
+    if (code != 0) {
+      // A save that failed half-way must not replace the old file.
+      unlink(Join(dir_, temp_).c_str());
+      temp_.clear();
+      close(fd_);
+      fd_ = -1;
+    }
+    return code;
+  }
+  const size_t written = WriteAllAt(fd_, bytes, position_);
+  if (written < bytes.size() || fsync(fd_) != 0) return UndoAppend(written);
+  position_ += static_cast<off_t>(written);
+  originalSize_ = std::max(originalSize_, position_);
+  tail_.erase(0, std::min(tail_.size(), written));
+  return 0;
+}
+
+// Puts back what a failed append overwrote and drops what it added beyond the old end.
+int TextWriter::UndoAppend(size_t written) {
+  const int code = FileErrorCode(errno);
+  struct stat st;
+  if (written > 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+    WriteAllAt(fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_);
+    if (position_ + static_cast<off_t>(written) > originalSize_) {
+      if (ftruncate(fd_, originalSize_) != 0) return code;
+    }
+    fsync(fd_);
+  }
+  return code;
+}
+
+int TextWriter::Close() {
+  if (fd_ < 0) return 0;
+  int code = 0;
+  if (!temp_.empty() && fsync(fd_) != 0) code = FileErrorCode(errno);
+  if (close(fd_) != 0 && code == 0) code = FileErrorCode(errno);
+  fd_ = -1;
+  if (temp_.empty() || code != 0) return code;
+  if (rename(Join(dir_, temp_).c_str(), Join(dir_, target_).c_str()) != 0) {
+    return FileErrorCode(errno);  // the destructor removes the temporary file
+  }
+  temp_.clear();
+  int folder = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return 0;
+}
+
+// ---- Deleting and renaming
+
+int DeleteDataFile(const std::string& dir, std::string_view name) {
+  const std::string found = FindName(dir, name);
+  if (found.empty()) return 53;
+  if (unlink(Join(dir, found).c_str()) != 0) return FileErrorCode(errno);
+  return 0;
+}
+
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to) {
+  const std::string source = FindName(dir, from);
+  if (source.empty()) return 53;
+  const std::string existing = FindName(dir, to);
+  if (!existing.empty() && existing != source) return 58;
+  const std::string src = Join(dir, source);
+  const std::string dst = Join(dir, to);
+  if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return FileErrorCode(errno);
+  // A file system without the no-replace rename: a hard link fails on an existing name too.
+  if (link(src.c_str(), dst.c_str()) != 0) return FileErrorCode(errno);
+  unlink(src.c_str());
+  return 0;
+}
+
+}  // namespace parvelt

@@ -1,0 +1,324 @@
+// The log-maintenance menu, deleting, printing and archiving the log.
+#include "log/maintenance.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "log/log_fixtures.h"
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+const std::string kTitle = " Shipping Log Maintance ";
+
+bool MaintenanceMenuShown(const Session& s) {
+  return s.Text(5, 28, 24) == kTitle && s.Text(7, 35, 9) == "View Log ";
+}
+
+bool MainMenuShown(const Session& s) {
+  return s.Row(3).find("Shipping Label Main Menu") != std::string::npos;
+}
+
+// Writes a mark the next clearing of the screen removes, leaving the colours as they were.
+void Mark(Session& s) {
+  const int fg = s.app.con.Foreground();
+  const int bg = s.app.con.Background();
+  s.app.con.Locate(20, 1);
+  s.app.con.Write("MARK");
+  s.app.con.SetColors(fg, bg);
+}
+
+TEST(LogMaintenanceMenu, DrawsTheFrameAndItems) {
+  Session s;
+  s.At(0.5).Check([&] {
+    EXPECT_EQ(s.Text(5, 15, 50),
+              "\xC9" + std::string(12, '\xCD') + kTitle + std::string(12, '\xCD') + "\xBB");
+    EXPECT_EQ(s.Text(14, 15, 1), "\xC8");
+    EXPECT_EQ(s.Text(9, 64, 1), "\xBA");
+    const struct {
+      int row;
+      std::string item;
+    } items[] = {{7, "View Log "}, {8, "Kill Log "},    {9, "Print Log "},
+                 {10, "New Log "}, {11, "Archive Log"}, {13, "Quit "}};
+    for (const auto& item : items) {
+      EXPECT_EQ(s.Text(item.row, 35, static_cast<int>(item.item.size())), item.item);
+      EXPECT_EQ(s.CellAt(item.row, 35).fg, 10) << item.row;
+      EXPECT_EQ(s.CellAt(item.row, 36).fg, 2) << item.row;
+    }
+    EXPECT_EQ(s.Text(12, 16, 48), std::string(48, ' '));
+    EXPECT_EQ(s.app.con.CursorRow(), 14);
+    EXPECT_EQ(s.app.con.CursorCol(), 1);
+    EXPECT_EQ(s.app.con.Foreground(), 2);
+    EXPECT_EQ(s.app.ResumePoint, 2);
+  });
+  s.At(1).Type("q");
+  EXPECT_TRUE(s.RunRoutine(LogMaintenanceMenu));
+}
+
+TEST(LogMaintenanceMenu, EveryKeyInBothCases) {
+  struct Case {
+    Key key;
+    bool returns;  // the menu returned rather than waiting on
+    std::function<void(const Session&)> check;
+  };
+  auto view = [](const Session& s) { EXPECT_EQ(s.Text(2, 31, 17), "View Shipping Log"); };
+  auto kill = [](const Session& s) {
+    EXPECT_EQ(s.Text(1, 1, 23), "File SHIP.SHP is gone. ");
+    EXPECT_FALSE(s.Exists("ship.shp"));
+  };
+  auto print = [](const Session& s) {
+    EXPECT_NE(s.Printed().find("Logged Label Number 1 "), std::string::npos);
+    EXPECT_TRUE(MaintenanceMenuShown(s));
+  };
+  auto archive = [](const Session& s) {
+    EXPECT_EQ(s.Text(10, 20, 42), "The Log file will be saved as 12-23-26.shp");
+  };
+  // N and keys without a command: the menu is drawn afresh and nothing else happens.
+  auto redrawn = [](const Session& s) {
+    EXPECT_EQ(s.Text(20, 1, 4), "    ");
+    EXPECT_TRUE(MaintenanceMenuShown(s));
+    EXPECT_TRUE(s.Exists("ship.shp"));
+    EXPECT_FALSE(s.PrinterExists());
+  };
+  auto none = [](const Session&) {};
+  const Case cases[] = {
+      {CharKey('V'), false, view},    {CharKey('v'), false, view},
+      {CharKey('K'), false, kill},    {CharKey('k'), false, kill},
+      {CharKey('P'), false, print},   {CharKey('p'), false, print},
+      {CharKey('N'), false, redrawn}, {CharKey('n'), false, redrawn},
+      {CharKey('A'), false, archive}, {CharKey('a'), false, archive},
+      {CharKey('Q'), true, none},     {CharKey('q'), true, none},
+      {kEscape, true, none},          {F(1), false, redrawn},
+      {kUp, false, redrawn},          {CharKey('x'), false, redrawn},
+      {kEnter, false, redrawn},       {CharKey('\x01'), false, redrawn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << int{c.key.code} << "/" << int{c.key.scan});
+    Session s;
+    s.WriteFile("ship.shp", NumberedLog(1));
+    s.At(0.5).Check([&] { Mark(s); });
+    s.At(1).Press(c.key);
+    s.At(1.5).Check([&] { c.check(s); });
+    double endedAt = 0;
+    const bool returned = s.RunRoutine([&](App& app) {
+      LogMaintenanceMenu(app);
+      endedAt = s.Now();
+    });
+    EXPECT_EQ(returned, c.returns);
+    if (c.returns) {
+      EXPECT_EQ(endedAt, 1);
+    }
+  }
+}
+
+TEST(KillLog, DeletesAtOnceAndAKeyDuringThePauseIsTheNextCommand) {
+  Session s;
+  s.WriteFile("ship.shp", NumberedLog(2));
+  s.At(10).Press(kCtrlA);
+  s.At(11).Type("K");
+  s.At(11.5).Check([&] {
+    EXPECT_FALSE(s.Exists("ship.shp"));
+    EXPECT_EQ(s.Text(1, 1, 23), "File SHIP.SHP is gone. ");
+    EXPECT_EQ(s.app.con.CursorRow(), 2);
+  });
+  s.At(12).Type("v");  // ends the pause and views the log, which is gone
+  s.At(12.5).Check([&] {
+    EXPECT_TRUE(MainMenuShown(s));
+    EXPECT_EQ(s.app.ErrorContext, "LMView");
+  });
+  s.Run();
+}
+
+TEST(KillLog, NoLogAfterStartUpPassesSilentlyButAfterTheViewerReturnsToTheMainMenu) {
+  Session s;
+  s.At(10).Press(kCtrlA);
+  s.At(11).Type("k");
+  s.At(11.5).Check([&] {
+    EXPECT_EQ(s.app.ErrorContext, "FromData");
+    EXPECT_EQ(s.Text(1, 1, 23), "File SHIP.SHP is gone. ");
+    const std::string screen = s.Screen();
+    EXPECT_EQ(screen.find("NO LOG"), std::string::npos);
+    EXPECT_EQ(screen.find("not Found"), std::string::npos);
+  });
+  s.At(14.5).Check([&] { EXPECT_TRUE(MaintenanceMenuShown(s)); });
+  s.At(15).Type("V");
+  s.At(15.5).Check([&] { EXPECT_TRUE(MainMenuShown(s)); });
+  s.At(16).Press(kCtrlA);
+  s.At(17).Type("K");
+  s.At(17.5).Check([&] {
+    EXPECT_TRUE(MainMenuShown(s));
+    EXPECT_EQ(s.Screen().find("SHIP.SHP is gone"), std::string::npos);
+    EXPECT_EQ(s.app.ResumePoint, 2);  // the main menu's redraw leaves it as the menu set it
+  });
+  s.Run();
+}
+
+// The printout as it should be, built field by field.
+std::string Header(int page, const std::string& time = "10:00:00") {
+  return "Shipping Log - 12-23-2026 " + time + " Page - " + std::to_string(page) + " \r\n\r\n\r\n";
+}
+
+std::string PrintedRecord(int number, const std::vector<std::string>& f) {
+  return "\x0FLogged Label Number " + std::to_string(number) + "  Number of Labels Printed was " +
+         f[2] + " Date:" + f[0] + " Time:" + f[1] + " Company:" + f[3] + "\r\nAddress:" + f[4] +
+         " City,Province/State:" + f[5] + ", " + f[6] + "\r\nPostal/Zip Code:" + f[7] +
+         " Comment/Instruction Line:" + f[8] + "\r\n\r\n";
+}
+
+TEST(PrintLog, EmptyLogPrintsTheHeaderAndTwoEmptyLinesOnly) {
+  Session s;
+  s.WriteFile("ship.shp", "");
+  s.At(0).Check([&] { Mark(s); });
+  EXPECT_TRUE(s.RunRoutine(PrintLog));
+  EXPECT_EQ(s.Printed(), Header(1));
+  EXPECT_EQ(s.Text(20, 1, 4), "MARK");  // no record, no clearing
+  EXPECT_EQ(s.app.ErrorContext, "LMView");
+}
+
+TEST(PrintLog, SixteenRecordsMakeTwoPagesWithNothingAfterTheLast) {
+  Session s;
+  s.WriteFile("ship.shp", NumberedLog(16));
+  EXPECT_TRUE(s.RunRoutine(PrintLog));
+  std::string want = Header(1);
+  for (int n = 1; n <= 15; ++n) want += PrintedRecord(n, NumberedFields(n));
+  want += "\x0C" + Header(2) + PrintedRecord(16, NumberedFields(16));
+  EXPECT_EQ(s.Printed(), want);
+  // Each record was announced on a cleared screen; the last stays.
+  EXPECT_EQ(s.Row(1).substr(0, 35), "Label No. 16 Shipped to:Company 16 ");
+  EXPECT_EQ(s.Row(2), std::string(80, ' '));
+  EXPECT_EQ(s.app.ShipToLines[6], "Comment 16");
+}
+
+TEST(PrintLog, LineWidthOf136Columns) {
+  const std::string company40(40, 'C');
+  struct Case {
+    int number;  // record number in the log
+    std::vector<std::string> fields;
+    std::string line1;  // the record's first line as printed, after code 15
+    std::string line3;
+  };
+  auto fields = [](std::string company, std::string comment) {
+    return std::vector<std::string>{"12-14-1990", "09:05:27", "12", company, "S",
+                                    "T",          "P",        "Z",  comment};
+  };
+  const std::string start =
+      "Number of Labels Printed was 12 Date:12-14-1990 Time:09:05:27 Company:";
+  const Case cases[] = {
+      // 135 columns: the line's own end only.
+      {999, fields(company40, "c"), "Logged Label Number 999  " + start + company40 + "\r\n",
+       "Postal/Zip Code:Z Comment/Instruction Line:c\r\n"},
+      // Exactly 136: the line end after column 136, then the line's own: one empty line.
+      {1000, fields(company40, "c"), "Logged Label Number 1000  " + start + company40 + "\r\n\r\n",
+       "Postal/Zip Code:Z Comment/Instruction Line:c\r\n"},
+      // Hand-edited fields too long for the rest of the line start a new one, and a field
+      // longer than a whole line is broken at column 136.
+      {1, fields(std::string(50, 'L'), std::string(150, 'x')),
+       "Logged Label Number 1  " + start + "\r\n" + std::string(50, 'L') + "\r\n",
+       "Postal/Zip Code:Z Comment/Instruction Line:\r\n" + std::string(136, 'x') + "\r\n" +
+           std::string(14, 'x') + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    std::string log = NumberedLog(c.number - 1) + LogLine(c.fields);
+    s.WriteFile("ship.shp", log);
+    EXPECT_TRUE(s.RunRoutine(PrintLog));
+    const std::string printed = s.Printed();
+    const size_t at = printed.rfind("\x0F");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(printed.substr(at + 1),
+              c.line1 + "Address:S City,Province/State:T, P\r\n" + c.line3 + "\r\n")
+        << c.number;
+  }
+}
+
+TEST(PrintLog, NoLogReportsItAndNeverOpensThePrinter) {
+  Session s;
+  EXPECT_TRUE(s.RunRoutine(PrintLog));
+  EXPECT_TRUE(s.jumped);
+  EXPECT_EQ(s.Text(22, 5, 18), "NO LOG FILE EXISTS");
+  EXPECT_FALSE(s.PrinterExists());
+}
+
+TEST(PrintLog, AFailingPrinterIsReportedOncePerLineAndTheLogIsStillRead) {
+  Session s;
+  s.app.printerTarget = "/dev/full";  // every write fails: out of paper
+  s.WriteFile("ship.shp", NumberedLog(1));
+  const int lines = 3 + 4;  // header, two empty lines, the record's four
+  for (int i = 0; i < lines; ++i) {
+    s.At(i + 0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 23), "Error  27  has occured "); });
+    s.At(i + 1).Type("k");
+  }
+  double endedAt = 0;
+  EXPECT_TRUE(s.RunRoutine([&](App& app) {
+    PrintLog(app);
+    endedAt = s.Now();
+  }));
+  EXPECT_EQ(endedAt, lines);
+  EXPECT_EQ(s.app.ShipToLines[1], "Company 1");
+}
+
+TEST(ArchiveLog, RenamesByTodayAndASecondArchiveTheSameDayFails) {
+  Session s("12-14-1990", "09:05:27");
+  const std::string first = NumberedLog(3);
+  const std::string second = NumberedLog(1);
+  s.WriteFile("ship.shp", first);
+  s.At(0.5).Check([&] {
+    EXPECT_EQ(s.Text(10, 20, 43), "The Log file will be saved as 12-14-90.shp ");
+    EXPECT_EQ(s.CellAt(10, 20), (Cell{'T', 2, 0}));
+    EXPECT_EQ(s.Text(11, 35, 13), "File renamed ");
+    EXPECT_EQ(s.Text(25, 30, 23), "Hit a key to continue. ");
+    EXPECT_FALSE(s.Exists("ship.shp"));
+    EXPECT_EQ(s.ReadFile("12-14-90.shp"), first);
+    s.WriteFile("ship.shp", second);  // a new label run
+  });
+  s.At(1).Type("a");  // the key of the first archive
+  s.At(1.5).Check([&] {
+    EXPECT_EQ(s.Row(1).substr(0, 23), "Error  58  has occured ");
+    EXPECT_EQ(s.Screen().find("File renamed"), std::string::npos);
+  });
+  s.At(2).Type("k");  // the error report's key
+  s.At(2.5).Check([&] {
+    EXPECT_EQ(s.Text(25, 30, 22), "Hit a key to continue.");
+    EXPECT_EQ(s.Row(10), std::string(80, ' '));
+  });
+  s.At(3).Type("k");
+  EXPECT_TRUE(s.RunRoutine([](App& app) {
+    ArchiveLog(app);
+    ArchiveLog(app);
+  }));
+  EXPECT_EQ(s.ReadFile("ship.shp"), second);
+  EXPECT_EQ(s.ReadFile("12-14-90.shp"), first);
+  EXPECT_EQ(s.app.ErrorContext, "LMRename");
+}
+
+TEST(ArchiveLog, NoLogShowsTheRedMessageAndErasesFileRenamed) {
+  Session s;
+  s.At(0.5).Check([&] {
+    EXPECT_EQ(s.Text(22, 32, 18), "No Log File Exists");
+    EXPECT_EQ(s.CellAt(22, 32), (Cell{'N', 4, 0}));
+    EXPECT_EQ(s.Row(11), std::string(80, ' '));
+    EXPECT_EQ(s.Text(10, 20, 42), "The Log file will be saved as 12-23-26.shp");
+    EXPECT_EQ(s.Text(25, 30, 22), "Hit a key to continue.");
+    EXPECT_EQ(s.CellAt(25, 30), (Cell{'H', 2, 0}));
+  });
+  s.At(1).Type("x");
+  double endedAt = 0;
+  EXPECT_TRUE(s.RunRoutine([&](App& app) {
+    ArchiveLog(app);
+    endedAt = s.Now();
+  }));
+  EXPECT_EQ(endedAt, 1);
+  EXPECT_FALSE(s.jumped);
+}
+
+TEST(ArchiveName, MonthDayAndTwoDigitYear) {
+  EXPECT_EQ(ArchiveName("12-14-1990"), "12-14-90.shp");
+  EXPECT_EQ(ArchiveName("01-02-2026"), "01-02-26.shp");
+}
+
+}  // namespace
+}  // namespace parvelt::test

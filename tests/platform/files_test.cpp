@@ -1,0 +1,170 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+struct Read {
+  std::vector<std::string> items;
+  std::vector<bool> atEndAfter;  // AtEnd after each item
+  int endCode = 0;               // what the read after the last item gives
+};
+
+Read ReadAll(const Session& s, const std::string& bytes, size_t limit = 20) {
+  s.WriteFile("data.shp", bytes);
+  std::unique_ptr<TextReader> reader;
+  EXPECT_EQ(TextReader::Open(s.dir, "data.shp", reader), 0);
+  Read out;
+  for (size_t i = 0; i < limit; ++i) {
+    std::string item = "unchanged";
+    const int code = reader->ReadItem(item);
+    if (code != 0) {
+      out.endCode = code;
+      EXPECT_EQ(item, "unchanged");
+      break;
+    }
+    out.items.push_back(item);
+    out.atEndAfter.push_back(reader->AtEnd());
+  }
+  return out;
+}
+
+struct ItemCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> items;
+};
+
+const ItemCase kItemCases[] = {
+    {"one quoted line", "\"a\",\"b c\",\"\"\r\n", {"a", "b c", ""}},
+    {"one bare item a line", "Acme Ltd\r\n12 Road\r\nTown\r\n", {"Acme Ltd", "12 Road", "Town"}},
+    {"lone LF and lone CR", "a\nb\rc", {"a", "b", "c"}},
+    {"blanks before items are skipped", "   \"a\",  b,   \"c\"", {"a", "b", "c"}},
+    {"blanks after the closing quote", "\"a\"   ,\"b\"  \r\n", {"a", "b"}},
+    {"comma inside quotes", "\"Smith, Jones\",\"x\"\r\n", {"Smith, Jones", "x"}},
+    {"bare item keeps inner and trailing blanks", "a b ,c\r\n", {"a b ", "c"}},
+    {"quote runs across a line end", "\"a\r\nb\",c", {"a\r\nb", "c"}},
+    {"text after a closing quote is dropped", "\"Joe \"Big\",\"x\"", {"Joe ", "x"}},
+    {"Ctrl-Z ends the text", "\"a\",\"b\"\r\n\x1A\"c\"\r\n", {"a", "b"}},
+    {"Ctrl-Z inside a quoted item",
+     "\"ab\x1A"
+     "cd\"",
+     {"ab"}},
+    {"empty line gives an empty item", "a\r\n\r\nb", {"a", "", "b"}},
+    {"unclosed quote ends at the end", "\"abc", {"abc"}},
+    {"empty file", "", {}},
+    {"blanks only", "   ", {}},
+};
+
+class ItemReading : public ::testing::TestWithParam<ItemCase> {};
+
+TEST_P(ItemReading, TakesItemsByTheSeparatorRule) {
+  Session s;
+  const ItemCase& c = GetParam();
+  const Read read = ReadAll(s, c.bytes);
+  EXPECT_EQ(read.items, c.items) << c.name;
+  EXPECT_EQ(read.endCode, 62) << c.name;
+  // At the end exactly once the last item and its separator have been read.
+  for (size_t i = 0; i < read.atEndAfter.size(); ++i) {
+    EXPECT_EQ(read.atEndAfter[i], i + 1 == read.atEndAfter.size()) << c.name << " item " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ItemReading, ::testing::ValuesIn(kItemCases));
+
+TEST(TextReader, LineEndSplitAcrossBlocksAndManyRecords) {
+  Session s;
+  std::string bytes;
+  // The first record puts its CR as the last byte of the first 64 KiB block.
+  bytes += "\"" + std::string(65536 - 3, 'x') + "\"\r\n";
+  for (int i = 0; i < 20000; ++i) bytes += "\"r" + std::to_string(i) + "\",\"f\"\r\n";
+  const Read read = ReadAll(s, bytes, 50000);
+  ASSERT_EQ(read.items.size(), 40001u);
+  EXPECT_EQ(read.items[0].size(), 65536u - 3);
+  EXPECT_EQ(read.items[1], "r0");
+  EXPECT_EQ(read.items[40000], "f");
+  EXPECT_EQ(read.items[39999], "r19999");
+  EXPECT_TRUE(read.atEndAfter.back());
+  EXPECT_FALSE(read.atEndAfter[0]);
+}
+
+TEST(TextReader, OpensWhateverTheCaseOfTheName) {
+  Session s;
+  s.WriteFile("FROM.SHP", "\"upper\"");
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "FROM.shp", reader), 0);
+  std::string item;
+  ASSERT_EQ(reader->ReadItem(item), 0);
+  EXPECT_EQ(item, "upper");
+  EXPECT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 53);
+  // An exact match wins over another spelling.
+  s.WriteFile("from.shp", "\"lower\"");
+  EXPECT_EQ(FindName(s.dir, "from.shp"), "from.shp");
+  EXPECT_EQ(FindName(s.dir, "From.Shp"), "FROM.SHP");
+}
+
+TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
+  Session s;
+  s.WriteFile("FROM.SHP", "old");
+  std::unique_ptr<TextWriter> writer;
+  ASSERT_EQ(TextWriter::OpenReplace(s.dir, "from.shp", writer), 0);
+  EXPECT_EQ(s.ReadFile("FROM.SHP"), "old");  // untouched until the close
+  ASSERT_EQ(writer->Write("new\r\n"), 0);
+  ASSERT_EQ(writer->Close(), 0);
+  writer.reset();
+  EXPECT_EQ(s.ReadFile("FROM.SHP"), "new\r\n");
+  EXPECT_FALSE(s.Exists("from.shp"));
+  EXPECT_FALSE(s.Exists("FROM.SHP.tmp"));
+  struct stat st;
+  ASSERT_EQ(stat(s.Path("FROM.SHP").c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+}
+
+TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
+  Session s;
+  s.WriteFile("from.shp", "old");
+  {
+    std::unique_ptr<TextWriter> writer;
+    ASSERT_EQ(TextWriter::OpenReplace(s.dir, "from.shp", writer), 0);
+    ASSERT_EQ(writer->Write("half"), 0);
+  }
+  EXPECT_EQ(s.ReadFile("from.shp"), "old");
+  EXPECT_FALSE(s.Exists("from.shp.tmp"));
+}
+
+TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
+  Session s;
+  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp"), 53);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 53);
+  s.WriteFile("Ship.Shp", "log");
+  s.WriteFile("12-23-26.SHP", "archive");
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 58);
+  EXPECT_EQ(s.ReadFile("Ship.Shp"), "log");
+  EXPECT_EQ(s.ReadFile("12-23-26.SHP"), "archive");
+  EXPECT_FALSE(s.Exists("12-23-26.shp"));
+  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp"), 0);
+  EXPECT_EQ(s.ReadFile("12-24-26.shp"), "log");
+  EXPECT_FALSE(s.Exists("Ship.Shp"));
+  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP"), 0);
+  EXPECT_FALSE(s.Exists("12-24-26.shp"));
+}
+
+TEST(DataFiles, MissingFolderIsPathNotFound) {
+  Session s;
+  std::unique_ptr<TextWriter> writer;
+  EXPECT_EQ(TextWriter::OpenAppend(s.Path("gone"), "ship.shp", writer), 53);
+  s.WriteFile("notdir", "x");
+  EXPECT_EQ(TextWriter::OpenAppend(s.Path("notdir"), "ship.shp", writer), 76);
+}
+
+}  // namespace
+}  // namespace parvelt::test
