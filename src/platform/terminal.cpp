@@ -111,6 +111,8 @@ class CursesTerminal final : public Terminal {
   Palette palette_ = Palette::kMono;
   std::array<std::pair<AcsGlyph, chtype>, 25> acs_{};
   Screen last_{};
+  Screen painted_{};  // the cells stdscr holds, while paintedValid_
+  bool paintedValid_ = false;
   bool haveScreen_ = false;
   bool noticeShown_ = false;
   SystemClock clock_;
@@ -201,7 +203,8 @@ void CursesTerminal::Show(const Screen& screen) {
   Render();
 }
 
-// Copies every cell; ncurses compares with what the terminal shows and sends only the change.
+// Copies the cells that changed since the last copy (copying all 2000 every second was most of
+// the idle CPU); ncurses compares with what the terminal shows and sends only the change.
 void CursesTerminal::Render() {
   if (!WindowFits()) {
     ShowNotice();
@@ -213,9 +216,14 @@ void CursesTerminal::Render() {
   }
   if (haveScreen_) {
     for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) PutCell(row, col, last_.At(row, col));
+      for (int col = 1; col <= kCols; ++col) {
+        const Cell& cell = last_.At(row, col);
+        if (!paintedValid_ || !(painted_.At(row, col) == cell)) PutCell(row, col, cell);
+      }
     }
     move(last_.cursorRow - 1, std::min(last_.cursorCol, kCols) - 1);
+    painted_ = last_;
+    paintedValid_ = true;
   }
   refresh();
 }
@@ -230,6 +238,7 @@ void CursesTerminal::ShowNotice() {
   move(0, std::min(static_cast<int>(notice.size()), COLS - 1));
   refresh();
   noticeShown_ = true;
+  paintedValid_ = false;
 }
 
 attr_t CursesTerminal::Attributes(const CellStyle& style) const {
@@ -289,6 +298,7 @@ std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   if (resized) {
     // ncurses has taken the new size; the terminal may have reflowed or cleared the window.
     clearok(curscr, TRUE);
+    paintedValid_ = false;
     Render();
   }
   return DecodeKeys(raw);
