@@ -10,6 +10,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <strings.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -105,6 +106,7 @@ class CursesTerminal final : public Terminal {
   chtype AcsChar(AcsGlyph glyph) const;
   int MsUntil(int64_t deadlineMs) const;
   bool ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resized);
+  bool LookedJustNow();
 
   SCREEN* term_ = nullptr;
   bool utf8_ = false;
@@ -116,6 +118,8 @@ class CursesTerminal final : public Terminal {
   bool haveScreen_ = false;
   bool noticeShown_ = false;
   SystemClock clock_;
+  static constexpr int64_t kLookIntervalMs = 5;
+  int64_t lastLookMs_ = INT64_MIN / 2;
 };
 
 CursesTerminal::CursesTerminal() {
@@ -288,10 +292,24 @@ bool CursesTerminal::ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resi
 }
 
 // Sleeps in get_wch until the first key, then takes what is already behind it.
+// Every step of the program asks for input without waiting; a long run of steps (counting a
+// large log, printing it) would spend most of its time in those system calls, so such a look is
+// not repeated for a few milliseconds. Waits with a deadline always look.
+bool CursesTerminal::LookedJustNow() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  if (now - lastLookMs_ < kLookIntervalMs) return true;
+  lastLookMs_ = now;
+  return false;
+}
+
 std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<RawKey> raw;
   bool resized = false;
-  if (PendingSignal() == 0 && ReadOne(MsUntil(deadlineMs), raw, resized)) {
+  const int timeoutMs = MsUntil(deadlineMs);
+  if (timeoutMs == 0 && LookedJustNow()) return {};
+  if (PendingSignal() == 0 && ReadOne(timeoutMs, raw, resized)) {
     while (raw.size() < kMaxBatch && PendingSignal() == 0 && ReadOne(0, raw, resized)) {
     }
   }
