@@ -25,16 +25,22 @@ ticks=5 start=$(size)
 for _ in $(seq $ticks); do await_tick; done
 sleep 0.1
 tick_bytes=$(( ($(size) - start) / ticks ))
-results=()
-for _ in 1 2 3 4 5; do
+# Bytes sent in the 300 ms after a key pressed 150 ms after a tick.
+key_bytes() {
   await_tick
   sleep 0.15
+  local before
   before=$(size)
-  tmx send-keys x
+  tmx send-keys "$1"
   sleep 0.3
-  results+=($(( $(size) - before )))
-done
+  echo $(( $(size) - before ))
+}
+results=()
+for _ in 1 2 3 4 5; do results+=("$(key_bytes x)"); done
 sorted=$(printf '%s\n' "${results[@]}" | sort -n | tr '\n' ' ')
 median=$(printf '%s\n' "${results[@]}" | sort -n | sed -n 3p)
+# F9 changes the status row: a check that keys reach the program and their output the log.
+f9=$(key_bytes F9)
+key_bytes F9 >/dev/null
 echo "key_bytes: clock tick ${tick_bytes} bytes; key 'x' at the menu ${median} bytes" \
-     "(median of 5: ${sorted% }) (goal < 100 bytes)"
+     "(5 runs: ${sorted% }) (goal < 100 bytes); F9 for comparison ${f9} bytes"

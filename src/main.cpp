@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "parvelt: %s\n", e.what());
     status = 70;
+  } catch (...) {
+    // Caught so that the stack unwinds and the terminal is restored.
+    std::fputs("parvelt: unexpected failure\n", stderr);
+    status = 70;
   }
   return status;
 }

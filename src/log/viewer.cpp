@@ -23,6 +23,8 @@ struct ShownRecord {
 };
 
 // The nine fields of one record, as one step.
+constexpr int kRecordFields = 9;
+
 void ReadRecord(App& app, InputChannel& log, ShownRecord& record) {
   Lines& to = app.ShipToLines;
   ReadItems(
@@ -36,7 +38,7 @@ long CountRecords(App& app) {
   OpenInput(app, log, kLogName);
   long total = 0;
   while (!AtEnd(app, log)) {
-    ReadRecord(app, log, record);
+    SkipItems(app, log, kRecordFields);
     ++total;
   }
   CloseInput(app, log);
@@ -125,7 +127,8 @@ void Reread(App& app, InputChannel& log, long& current, ShownRecord& record) {
   CloseInput(app, log);
   if (current < 1) current = 1;
   OpenInput(app, log, kLogName);
-  for (long n = 1; n <= current; ++n) ReadRecord(app, log, record);
+  for (long n = 1; n < current; ++n) SkipItems(app, log, kRecordFields);
+  ReadRecord(app, log, record);
 }
 
 // Only reached when the log holds no record; the cursor stands right after the total.

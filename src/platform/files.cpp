@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace parvelt {
 
@@ -140,14 +141,22 @@ int TextReader::Open(const std::string& dir, std::string_view name,
   return 0;
 }
 
+// A Ctrl-Z ends the text: the buffer is cut there once per block, so the scans below need not
+// look for it byte by byte.
 void TextReader::Fill() {
   pos_ = 0;
   len_ = 0;
+  if (ended_) return;
   for (;;) {
     ssize_t n = read(fd_, buffer_.data(), buffer_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       len_ = static_cast<size_t>(n);
+      if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
+        len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
+        finalBlock_ = true;
+      }
+      if (len_ == 0) ended_ = true;
     } else {
       if (n < 0) error_ = FileErrorCode(errno);
       ended_ = true;
@@ -157,14 +166,12 @@ void TextReader::Fill() {
 }
 
 int TextReader::Peek() {
-  if (!ended_ && pos_ == len_) Fill();
-  if (ended_) return -1;
-  const auto ch = static_cast<unsigned char>(buffer_[pos_]);
-  if (ch == static_cast<unsigned char>(kCtrlZ)) {
-    ended_ = true;
-    return -1;
+  if (pos_ == len_) {
+    if (finalBlock_) ended_ = true;
+    if (!ended_) Fill();
+    if (ended_) return -1;
   }
-  return ch;
+  return static_cast<unsigned char>(buffer_[pos_]);
 }
 
 bool TextReader::AtEnd() { return Peek() < 0; }
@@ -179,32 +186,85 @@ void TextReader::SkipSeparator() {
   }
 }
 
+namespace {
+
+bool IsStop(int ch) { return ch < 0 || ch == ',' || ch == '\r' || ch == '\n'; }
+
+}  // namespace
+
+// Keeps a run of the buffer as part of the item, up to the item limit.
+void TextReader::Keep(size_t from, size_t to) {
+  const size_t room = kMaxItem - std::min(kMaxItem, item_.size());
+  item_.append(buffer_.data() + from, std::min(room, to - from));
+}
+
+// The text up to the next double quote, the quote itself not taken.
+void TextReader::ScanQuoted() {
+  while (Peek() >= 0) {
+    const char* at = buffer_.data() + pos_;
+    const void* quote = std::memchr(at, '"', len_ - pos_);
+    const size_t stop = quote ? static_cast<size_t>(static_cast<const char*>(quote) - buffer_.data())
+                              : len_;
+    Keep(pos_, stop);
+    pos_ = stop;
+    if (quote) return;
+  }
+}
+
+// The text up to the next comma or line end.
+void TextReader::ScanBare() {
+  while (Peek() >= 0) {
+    size_t stop = pos_;
+    while (stop < len_ && !IsStop(static_cast<unsigned char>(buffer_[stop]))) ++stop;
+    Keep(pos_, stop);
+    pos_ = stop;
+    if (stop < len_) return;
+  }
+}
+
+// The common case in one pass over the buffer: a quoted item whose separator is in the buffer.
+// With keep false the item is only passed over.
+inline bool TextReader::ReadQuotedFast(std::string* out) {
+  const char* p = buffer_.data() + pos_;
+  const char* end = buffer_.data() + len_;
+  if (p == end || *p != '"') return false;
+  const char* quote = static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1));
+  if (quote == nullptr || end - quote < 3) return false;
+  const size_t length = static_cast<size_t>(quote - p - 1);
+  // ',' and '\n' are passed over with the closing quote, '\r' only when '\n' follows.
+  const char sep = quote[1];
+  const size_t next = sep == ',' || sep == '\n' ? 2 : sep == '\r' && quote[2] == '\n' ? 3 : 0;
+  if (next == 0 || length > kMaxItem) return false;
+  if (out) out->assign(p + 1, length);
+  pos_ = static_cast<size_t>(quote + next - buffer_.data());
+  return true;
+}
+
 int TextReader::ReadItem(std::string& out) {
   while (Peek() == ' ') Take();
+  if (ReadQuotedFast(&out)) return 0;
   if (Peek() < 0) return error_ ? error_ : 62;
-  auto isStop = [](int ch) { return ch < 0 || ch == ',' || ch == '\r' || ch == '\n'; };
-  std::string item;
-  auto keep = [&](int ch) {
-    if (item.size() < kMaxItem) item += static_cast<char>(ch);
-  };
+  item_.clear();
   if (Peek() == '"') {
     Take();
-    for (int ch = Peek(); ch >= 0 && ch != '"'; ch = Peek()) {
-      keep(ch);
-      Take();
-    }
+    ScanQuoted();
     if (Peek() == '"') Take();
     // Blanks (and anything else) after the closing quote up to the separator are not part of it.
-    while (!isStop(Peek())) Take();
+    while (!IsStop(Peek())) Take();
   } else {
-    for (int ch = Peek(); !isStop(ch); ch = Peek()) {
-      keep(ch);
-      Take();
-    }
+    ScanBare();
   }
   SkipSeparator();
   if (error_) return error_;
-  out = std::move(item);
+  out.assign(item_);
+  return 0;
+}
+
+int TextReader::SkipItems(int count) {
+  for (int i = 0; i < count; ++i) {
+    if (ReadQuotedFast(nullptr)) continue;
+    if (int code = ReadItem(item_)) return code;
+  }
   return 0;
 }
 

@@ -36,6 +36,8 @@ class TextReader {
 
   // The next item, its separator consumed; 62 when the text has ended before the item began.
   int ReadItem(std::string& out);
+  // Passes over items as ReadItem would read them, without keeping them.
+  int SkipItems(int count);
   // True when only the physical end or a Ctrl-Z remains.
   bool AtEnd();
 
@@ -45,12 +47,18 @@ class TextReader {
   void Take() { ++pos_; }
   void Fill();
   void SkipSeparator();
+  void Keep(size_t from, size_t to);
+  void ScanQuoted();
+  void ScanBare();
+  bool ReadQuotedFast(std::string* out);
 
   int fd_;
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
-  bool ended_ = false;  // physical end or Ctrl-Z seen
+  bool ended_ = false;       // physical end or Ctrl-Z reached
+  bool finalBlock_ = false;  // the buffer was cut at a Ctrl-Z: nothing is read after it
+  std::string item_;         // the item being read, its capacity kept from item to item
   int error_ = 0;       // a failed read, reported by the next ReadItem
 };
 

@@ -5,14 +5,18 @@
 // hands them over as PC key codes. A window smaller than the model shows a one-line notice
 // instead, until curses reports a resize.
 #define NCURSES_WIDECHAR 1
+#include "platform/terminal.h"
+
 #include <curses.h>
 #include <langinfo.h>
+#include <strings.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -23,7 +27,6 @@
 #include "platform/cp437.h"
 #include "platform/keymap.h"
 #include "platform/palette.h"
-#include "platform/terminal.h"
 
 namespace parvelt {
 
@@ -46,39 +49,26 @@ struct ExtraKey {
   int keyCode;
 };
 
+// clang-format off
 constexpr std::array<ExtraKey, 31> kExtraKeys{{
-    {"\033[1~", KEY_HOME},    // linux console, screen, tmux
-    {"\033[7~", KEY_HOME},    // rxvt
-    {"\033[H", KEY_HOME},     // xterm, normal cursor mode
-    {"\033OH", KEY_HOME},     // xterm, application cursor mode
-    {"\033[4~", KEY_END},     // linux console, screen, tmux
-    {"\033[8~", KEY_END},     // rxvt
-    {"\033[F", KEY_END},      // xterm, normal cursor mode
-    {"\033OF", KEY_END},      // xterm, application cursor mode
-    {"\033OM", KEY_ENTER},    // xterm, vt100: keypad Enter in application mode
-    {"\033[[A", KEY_F(1)},    // linux console F1-F5
-    {"\033[[B", KEY_F(2)},    //
-    {"\033[[C", KEY_F(3)},    //
-    {"\033[[D", KEY_F(4)},    //
-    {"\033[[E", KEY_F(5)},    //
-    {"\033[11~", KEY_F(1)},   // rxvt, xterm-r6 F1-F4; F5 as in xterm
-    {"\033[12~", KEY_F(2)},   //
-    {"\033[13~", KEY_F(3)},   //
-    {"\033[14~", KEY_F(4)},   //
-    {"\033[15~", KEY_F(5)},   //
-    {"\033OP", KEY_F(1)},     // xterm, vt100, tmux F1-F4
-    {"\033OQ", KEY_F(2)},     //
-    {"\033OR", KEY_F(3)},     //
-    {"\033OS", KEY_F(4)},     //
-    {"\033[A", KEY_UP},       // ansi, xterm in normal cursor mode
-    {"\033[B", KEY_DOWN},     //
-    {"\033[C", KEY_RIGHT},    //
-    {"\033[D", KEY_LEFT},     //
-    {"\033OA", KEY_UP},       // vt100, xterm in application cursor mode
-    {"\033OB", KEY_DOWN},     //
-    {"\033OC", KEY_RIGHT},    //
-    {"\033OD", KEY_LEFT},     //
+    // Home and End: linux console, screen and tmux; rxvt; xterm in normal and application mode.
+    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
+    // Keypad Enter in application mode: xterm, vt100.
+    {"\033OM", KEY_ENTER},
+    // F1-F5 of the linux console.
+    {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)}, {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)},
+    {"\033[[E", KEY_F(5)},
+    // F1-F4 of rxvt and xterm-r6, F5 of xterm.
+    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},
+    // F1-F4 of xterm, vt100 and tmux.
+    {"\033OP", KEY_F(1)}, {"\033OQ", KEY_F(2)}, {"\033OR", KEY_F(3)}, {"\033OS", KEY_F(4)},
+    // Arrows: ansi and xterm in normal cursor mode; vt100 and xterm in application mode.
+    {"\033[A", KEY_UP}, {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+    {"\033OA", KEY_UP}, {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
 }};
+// clang-format on
 
 constexpr int kMaxBatch = 256;  // keys taken in one Wait, so a held key cannot starve the program
 
@@ -116,15 +106,20 @@ class CursesTerminal final : public Terminal {
   chtype AcsChar(AcsGlyph glyph) const;
   int MsUntil(int64_t deadlineMs) const;
   bool ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resized);
+  bool LookedJustNow();
 
   SCREEN* term_ = nullptr;
   bool utf8_ = false;
   Palette palette_ = Palette::kMono;
   std::array<std::pair<AcsGlyph, chtype>, 25> acs_{};
   Screen last_{};
+  Screen painted_{};  // the cells stdscr holds, while paintedValid_
+  bool paintedValid_ = false;
   bool haveScreen_ = false;
   bool noticeShown_ = false;
   SystemClock clock_;
+  static constexpr int64_t kLookIntervalMs = 5;
+  int64_t lastLookMs_ = INT64_MIN / 2;
 };
 
 CursesTerminal::CursesTerminal() {
@@ -134,8 +129,8 @@ CursesTerminal::CursesTerminal() {
   term_ = newterm(nullptr, stdout, stdin);
   if (term_ == nullptr) {
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot drive the terminal (TERM=") +
-                             (term ? term : "") + ")");
+    throw std::runtime_error(std::string("cannot drive the terminal (TERM=") + (term ? term : "") +
+                             ")");
   }
   set_term(term_);
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as keys, as on the PC console
@@ -157,6 +152,9 @@ CursesTerminal::~CursesTerminal() {
 void CursesTerminal::InitColors() {
   if (has_colors()) start_color();
   palette_ = ChoosePalette(has_colors(), COLORS, COLOR_PAIRS);
+  // Cells never use pair 0 with 16 colours; leaving it the terminal's default shortens the
+  // attribute reset ncurses sends after every refresh.
+  if (palette_ == Palette::kSixteen) use_default_colors();
   if (palette_ == Palette::kEight) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   for (int pair = 1; pair <= LastPair(palette_); ++pair) {
     const PairColors colors = ColorsOfPair(palette_, pair);
@@ -168,18 +166,30 @@ void CursesTerminal::InitColors() {
 // The ACS values exist only once the terminal is set up.
 void CursesTerminal::InitAcs() {
   acs_ = {{
-      {AcsGlyph::kCheckerBoard, ACS_CKBOARD}, {AcsGlyph::kBlock, ACS_BLOCK},
-      {AcsGlyph::kVLine, ACS_VLINE},          {AcsGlyph::kHLine, ACS_HLINE},
-      {AcsGlyph::kUpperLeft, ACS_ULCORNER},   {AcsGlyph::kUpperRight, ACS_URCORNER},
-      {AcsGlyph::kLowerLeft, ACS_LLCORNER},   {AcsGlyph::kLowerRight, ACS_LRCORNER},
-      {AcsGlyph::kLeftTee, ACS_LTEE},         {AcsGlyph::kRightTee, ACS_RTEE},
-      {AcsGlyph::kTopTee, ACS_TTEE},          {AcsGlyph::kBottomTee, ACS_BTEE},
-      {AcsGlyph::kPlus, ACS_PLUS},            {AcsGlyph::kUpArrow, ACS_UARROW},
-      {AcsGlyph::kDownArrow, ACS_DARROW},     {AcsGlyph::kLeftArrow, ACS_LARROW},
-      {AcsGlyph::kRightArrow, ACS_RARROW},    {AcsGlyph::kDiamond, ACS_DIAMOND},
-      {AcsGlyph::kBullet, ACS_BULLET},        {AcsGlyph::kDegree, ACS_DEGREE},
-      {AcsGlyph::kPlusMinus, ACS_PLMINUS},    {AcsGlyph::kLessEqual, ACS_LEQUAL},
-      {AcsGlyph::kGreaterEqual, ACS_GEQUAL},  {AcsGlyph::kPi, ACS_PI},
+      {AcsGlyph::kCheckerBoard, ACS_CKBOARD},
+      {AcsGlyph::kBlock, ACS_BLOCK},
+      {AcsGlyph::kVLine, ACS_VLINE},
+      {AcsGlyph::kHLine, ACS_HLINE},
+      {AcsGlyph::kUpperLeft, ACS_ULCORNER},
+      {AcsGlyph::kUpperRight, ACS_URCORNER},
+      {AcsGlyph::kLowerLeft, ACS_LLCORNER},
+      {AcsGlyph::kLowerRight, ACS_LRCORNER},
+      {AcsGlyph::kLeftTee, ACS_LTEE},
+      {AcsGlyph::kRightTee, ACS_RTEE},
+      {AcsGlyph::kTopTee, ACS_TTEE},
+      {AcsGlyph::kBottomTee, ACS_BTEE},
+      {AcsGlyph::kPlus, ACS_PLUS},
+      {AcsGlyph::kUpArrow, ACS_UARROW},
+      {AcsGlyph::kDownArrow, ACS_DARROW},
+      {AcsGlyph::kLeftArrow, ACS_LARROW},
+      {AcsGlyph::kRightArrow, ACS_RARROW},
+      {AcsGlyph::kDiamond, ACS_DIAMOND},
+      {AcsGlyph::kBullet, ACS_BULLET},
+      {AcsGlyph::kDegree, ACS_DEGREE},
+      {AcsGlyph::kPlusMinus, ACS_PLMINUS},
+      {AcsGlyph::kLessEqual, ACS_LEQUAL},
+      {AcsGlyph::kGreaterEqual, ACS_GEQUAL},
+      {AcsGlyph::kPi, ACS_PI},
       {AcsGlyph::kSterling, ACS_STERLING},
   }};
 }
@@ -197,7 +207,8 @@ void CursesTerminal::Show(const Screen& screen) {
   Render();
 }
 
-// Copies every cell; ncurses compares with what the terminal shows and sends only the change.
+// Copies the cells that changed since the last copy (copying all 2000 every second was most of
+// the idle CPU); ncurses compares with what the terminal shows and sends only the change.
 void CursesTerminal::Render() {
   if (!WindowFits()) {
     ShowNotice();
@@ -209,9 +220,14 @@ void CursesTerminal::Render() {
   }
   if (haveScreen_) {
     for (int row = 1; row <= kRows; ++row) {
-      for (int col = 1; col <= kCols; ++col) PutCell(row, col, last_.At(row, col));
+      for (int col = 1; col <= kCols; ++col) {
+        const Cell& cell = last_.At(row, col);
+        if (!paintedValid_ || !(painted_.At(row, col) == cell)) PutCell(row, col, cell);
+      }
     }
     move(last_.cursorRow - 1, std::min(last_.cursorCol, kCols) - 1);
+    painted_ = last_;
+    paintedValid_ = true;
   }
   refresh();
 }
@@ -226,6 +242,7 @@ void CursesTerminal::ShowNotice() {
   move(0, std::min(static_cast<int>(notice.size()), COLS - 1));
   refresh();
   noticeShown_ = true;
+  paintedValid_ = false;
 }
 
 attr_t CursesTerminal::Attributes(const CellStyle& style) const {
@@ -275,16 +292,31 @@ bool CursesTerminal::ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resi
 }
 
 // Sleeps in get_wch until the first key, then takes what is already behind it.
+// Every step of the program asks for input without waiting; a long run of steps (counting a
+// large log, printing it) would spend most of its time in those system calls, so such a look is
+// not repeated for a few milliseconds. Waits with a deadline always look.
+bool CursesTerminal::LookedJustNow() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  if (now - lastLookMs_ < kLookIntervalMs) return true;
+  lastLookMs_ = now;
+  return false;
+}
+
 std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<RawKey> raw;
   bool resized = false;
-  if (PendingSignal() == 0 && ReadOne(MsUntil(deadlineMs), raw, resized)) {
+  const int timeoutMs = MsUntil(deadlineMs);
+  if (timeoutMs == 0 && LookedJustNow()) return {};
+  if (PendingSignal() == 0 && ReadOne(timeoutMs, raw, resized)) {
     while (raw.size() < kMaxBatch && PendingSignal() == 0 && ReadOne(0, raw, resized)) {
     }
   }
   if (resized) {
     // ncurses has taken the new size; the terminal may have reflowed or cleared the window.
     clearok(curscr, TRUE);
+    paintedValid_ = false;
     Render();
   }
   return DecodeKeys(raw);

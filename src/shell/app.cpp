@@ -120,12 +120,12 @@ void Beep(App& app) {
 
 void SelectTextMode(App& app) { BeginStep(app); }
 
+// Shows nothing: a poll does not wait, and every loop around it shows the screen before it
+// sleeps. Showing here would send the screen as it stands mid-pass (the menu's clock not yet
+// repainted after a redraw) and then again.
 std::string PollKey(App& app) {
   BeginStep(app);
-  if (app.keys.empty()) {
-    ShowScreen(app);
-    return {};
-  }
+  if (app.keys.empty()) return {};
   Key key = app.keys.front();
   app.keys.pop_front();
   return KeyText(key);

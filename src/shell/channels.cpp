@@ -36,6 +36,12 @@ void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> o
   }
 }
 
+void SkipItems(App& app, InputChannel& ch, int count) {
+  BeginStep(app);
+  if (!ch.reader) return Fail(app, 52);
+  if (int code = ch.reader->SkipItems(count)) Fail(app, code);
+}
+
 bool AtEnd(App& app, InputChannel& ch) {
   BeginStep(app);
   if (!ch.reader) {

@@ -32,6 +32,9 @@ void ReadItem(App& app, InputChannel& ch, std::string& out);
 // Reads a record, its items in turn, as one step: each item is stored as it is read, and the
 // first failure goes to the trap once and leaves the remaining items as they were.
 void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> outs);
+// Passes over the given number of items as one step, as ReadItems would read them, keeping none:
+// for the records that are only counted or stepped over.
+void SkipItems(App& app, InputChannel& ch, int count);
 // Whether the text is at its end (physical end or Ctrl-Z); 52 and true when not open.
 bool AtEnd(App& app, InputChannel& ch);
 // Closing a channel that is not open does nothing.

@@ -166,10 +166,10 @@ class TmuxProgram {
   }
 
   bool Start(const Launch& launch) {
-    const std::string program =
-        "env -i PATH=/usr/bin:/bin TERM=" + launch.term + " LANG=" + launch.locale +
-        " LC_ALL=" + launch.locale + " PARVELT_PRINTER=" + Quote((dir_ / "p.prn").string()) +
-        " " + Quote(PARVELT_BINARY) + "; echo EXIT=$?; sleep 30";
+    const std::string program = "env -i PATH=/usr/bin:/bin TERM=" + launch.term +
+                                " LANG=" + launch.locale + " LC_ALL=" + launch.locale +
+                                " PARVELT_PRINTER=" + Quote((dir_ / "p.prn").string()) + " " +
+                                Quote(PARVELT_BINARY) + "; echo EXIT=$?; sleep 30";
     return Tmux({"new-session", "-d", "-x", std::to_string(launch.width), "-y",
                  std::to_string(launch.height), "-c", dir_.string(), program})
                .status == 0;
@@ -190,9 +190,7 @@ class TmuxProgram {
     if (at == std::string::npos) return {};
     return text.substr(at, text.find('\n', at) - at);
   }
-  bool Shows(std::string_view text) const {
-    return Capture().find(text) != std::string::npos;
-  }
+  bool Shows(std::string_view text) const { return Capture().find(text) != std::string::npos; }
   std::string Display(const std::string& format) const {
     std::string out = Tmux({"display-message", "-p", format}).text;
     if (!out.empty() && out.back() == '\n') out.pop_back();
@@ -307,7 +305,7 @@ TEST_F(Tmux, MenuInColoursThenF9AltLetterAndQuit) {
                           {4, 22, "S", 14, 0, false},      // command letter, light cyan
                           {4, 23, "a", 6, 0, false},       // rest of the word, cyan
                           {25, 42, nullptr, 3, 0, false},  // clock, brown
-                          {25, 55, "P", 9, 0, false},  // status, light red
+                          {25, 55, "P", 9, 0, false},      // status, light red
                       });
   tmux.Keys({"F9"});
   ASSERT_TRUE(tmux.WaitFor([&] {
@@ -390,8 +388,7 @@ TEST_F(Tmux, AsciiLocaleDrawsFrameWithLineDrawingSet) {
   EXPECT_EQ(tmux.Row(14), std::string(18, ' ') + "m" + std::string(41, 'q') + "j");
   EXPECT_NE(tmux.Capture(true).find("\x0elqqqqqqq"), std::string::npos);
   const std::string screen = tmux.Capture();
-  EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](char ch) { return ch > 0; }))
-      << screen;
+  EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](char ch) { return ch > 0; })) << screen;
 }
 
 }  // namespace

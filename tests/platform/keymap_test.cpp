@@ -50,13 +50,13 @@ TEST(KeyMap, Characters) {
     Key key;
   };
   const Case cases[] = {
-      {U'a', CharKey('a')},  {U'Q', CharKey('Q')},    {U' ', CharKey(' ')},
-      {13, CharKey(13)},     {10, CharKey(13)},       // Enter as CR or LF
-      {8, CharKey(8)},       {127, CharKey(8)},       // Backspace as ^H or DEL
-      {27, CharKey(27)},     {9, CharKey(9)},         // Escape, Tab
-      {1, CharKey(1)},       {3, CharKey(3)},         // Ctrl-A, Ctrl-C (raw mode)
-      {19, CharKey(19)},     {26, CharKey(26)},       // Ctrl-S, Ctrl-Z
-      {0, ExtendedKey(3)},                            // Ctrl-@
+      {U'a', CharKey('a')},    {U'Q', CharKey('Q')},    {U' ', CharKey(' ')},
+      {13, CharKey(13)},       {10, CharKey(13)},        // Enter as CR or LF
+      {8, CharKey(8)},         {127, CharKey(8)},        // Backspace as ^H or DEL
+      {27, CharKey(27)},       {9, CharKey(9)},          // Escape, Tab
+      {1, CharKey(1)},         {3, CharKey(3)},          // Ctrl-A, Ctrl-C (raw mode)
+      {19, CharKey(19)},       {26, CharKey(26)},        // Ctrl-S, Ctrl-Z
+      {0, ExtendedKey(3)},                               // Ctrl-@
       {0x00E9, CharKey(0x82)}, {0x00C7, CharKey(0x80)},  // é, Ç
       {0x00A3, CharKey(0x9C)}, {0x00B0, CharKey(0xF8)},  // £, °
   };
@@ -68,8 +68,8 @@ TEST(KeyMap, Characters) {
 
 TEST(KeyMap, AltLetterScanCodes) {
   const std::pair<char32_t, int> cases[] = {
-      {U'q', 16}, {U'p', 25}, {U'a', 30}, {U'l', 38}, {U'z', 44}, {U'm', 50},
-      {U'Q', 16}, {U'E', 18}, {U'S', 31}, {U'X', 45},
+      {U'q', 16}, {U'p', 25}, {U'a', 30}, {U'l', 38}, {U'z', 44},
+      {U'm', 50}, {U'Q', 16}, {U'E', 18}, {U'S', 31}, {U'X', 45},
   };
   for (const auto& [letter, scan] : cases) EXPECT_EQ(AltLetterScan(letter), scan);
   for (char32_t other : {U'1', U' ', U'[', U'\x1B', char32_t{0x00E9}, char32_t{0x171}}) {
@@ -91,7 +91,8 @@ TEST(KeyMap, DecodesBatches) {
       {"Escape then F1", {Ch(27), Code(curses_key::kF0 + 1)}, {CharKey(27), ExtendedKey(59)}},
       {"two Escapes then a", {Ch(27), Ch(27), Ch('a')}, {CharKey(27), ExtendedKey(30)}},
       {"letter then Escape", {Ch('q'), Ch(27)}, {CharKey('q'), CharKey(27)}},
-      {"F9 and typing", {Code(curses_key::kF0 + 9), Ch('x'), Ch(10)},
+      {"F9 and typing",
+       {Code(curses_key::kF0 + 9), Ch('x'), Ch(10)},
        {ExtendedKey(67), CharKey('x'), CharKey(13)}},
       {"unknown keys dropped", {Code(0632), Ch(0x20AC), Ch('y')}, {CharKey('y')}},
   };

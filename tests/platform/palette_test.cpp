@@ -46,10 +46,10 @@ TEST(Palette, BrightBlinkAndPairZero) {
   const Case cases[] = {
       {Palette::kSixteen, 7, 0, {8, false, false, false}},
       {Palette::kSixteen, 10, 2, {1 + 2 * 16 + 10, false, false, false}},
-      {Palette::kSixteen, 26, 0, {1 + 10, false, true, false}},  // blinking light green
-      {Palette::kEight, 7, 0, {0, false, false, false}},          // white on black is pair 0
-      {Palette::kEight, 15, 0, {0, true, false, false}},          // bright white: bold
-      {Palette::kEight, 11, 0, {(7 - 6) * 8, true, false, false}},  // light cyan: bold cyan
+      {Palette::kSixteen, 26, 0, {1 + 10, false, true, false}},         // blinking light green
+      {Palette::kEight, 7, 0, {0, false, false, false}},                // white on black is pair 0
+      {Palette::kEight, 15, 0, {0, true, false, false}},                // bright white: bold
+      {Palette::kEight, 11, 0, {(7 - 6) * 8, true, false, false}},      // light cyan: bold cyan
       {Palette::kEight, 19, 1, {(7 - 6) * 8 + 4, false, true, false}},  // blinking cyan on blue
       {Palette::kMono, 10, 0, {0, true, false, false}},
       {Palette::kMono, 0, 7, {0, false, false, true}},
