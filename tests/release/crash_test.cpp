@@ -16,7 +16,6 @@
 
 #include "labels/printing.h"
 #include "log/logfile.h"
-#include "release/process.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -27,11 +26,9 @@ constexpr int kRounds = 200;
 // Run n's company: its number, and a length that changes from run to run.
 std::string Company(int n) { return "Run " + std::to_string(n) + std::string(n % 29, '.'); }
 
-[[noreturn]] void Writer(const std::string& dir, int first, int report) {
-  Session s;
-  std::filesystem::remove_all(s.dir);  // the child never gets to its destructor
-  s.app.dataDir = dir;
-  s.app.printerTarget = dir + "/printer.prn";
+// The writer child works on its copy of the parent's session (which the parent removes at the
+// end), as a child killed at once would leave a folder of its own behind.
+[[noreturn]] void Writer(Session& s, int first, int report) {
   for (int n = first;; ++n) {
     s.RunRoutine([&](App& app) {
       app.ShipToLines = {"",
@@ -81,13 +78,13 @@ std::vector<int> LoggedRuns(const std::string& log, std::string& fault) {
 
 // Starts a writer at run first, lets it report runs runs, kills it delayUs later, and returns the
 // last run it reported.
-int KillWriterAfter(const std::string& dir, int first, int runs, int delayUs) {
+int KillWriterAfter(Session& s, int first, int runs, int delayUs) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Writer(dir, first, fds[1]);
+    Writer(s, first, fds[1]);
   }
   close(fds[1]);
   int last = first - 1, n = 0;
@@ -101,26 +98,26 @@ int KillWriterAfter(const std::string& dir, int first, int runs, int delayUs) {
 }
 
 // How long one label run takes here, in microseconds (sanitizer builds are much slower).
-int LabelRunUs(const std::string& dir) {
+int LabelRunUs(Session& s) {
   const auto start = std::chrono::steady_clock::now();
-  KillWriterAfter(dir, 1, 20, 0);
+  KillWriterAfter(s, 1, 20, 0);
   const auto took = std::chrono::steady_clock::now() - start;
-  std::filesystem::remove(dir + "/ship.shp");
+  std::filesystem::remove(s.Path("ship.shp"));
   return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(took).count() / 20);
 }
 
 TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
-  TempDir dir;
+  Session s;
   std::mt19937 random(20261223);
   // The writer is killed after zero to two runs it reported, at any moment of the next three.
   std::uniform_int_distribution<int> runs(0, 2);
-  std::uniform_int_distribution<int> delay(0, 3 * LabelRunUs(dir.path()));
+  std::uniform_int_distribution<int> delay(0, 3 * LabelRunUs(s));
   int logged = 0, landedAfterReport = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int wait = runs(random);
-    const int reported = KillWriterAfter(dir.path(), logged + 1, wait, delay(random));
+    const int reported = KillWriterAfter(s, logged + 1, wait, delay(random));
     std::string fault;
-    const std::vector<int> runs = LoggedRuns(dir.Read("ship.shp"), fault);
+    const std::vector<int> runs = LoggedRuns(s.ReadFile("ship.shp"), fault);
     ASSERT_EQ(fault, "") << "round " << round;
     for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], static_cast<int>(i) + 1);
     const int count = static_cast<int>(runs.size());
