@@ -13,6 +13,7 @@
 namespace parvelt::fuzz {
 
 int FuzzItemReader(const uint8_t* data, size_t size);
+int FuzzItemSkipper(const uint8_t* data, size_t size);
 int FuzzFromAddress(const uint8_t* data, size_t size);
 int FuzzLogViewer(const uint8_t* data, size_t size);
 int FuzzLogPrintout(const uint8_t* data, size_t size);
@@ -23,9 +24,9 @@ struct Target {
   int (*entry)(const uint8_t*, size_t);
 };
 inline constexpr Target kTargets[] = {
-    {"item_reader", FuzzItemReader}, {"from_address", FuzzFromAddress},
-    {"log_viewer", FuzzLogViewer},   {"log_printout", FuzzLogPrintout},
-    {"log_csv", FuzzLogCsv},
+    {"item_reader", FuzzItemReader},   {"item_skipper", FuzzItemSkipper},
+    {"from_address", FuzzFromAddress}, {"log_viewer", FuzzLogViewer},
+    {"log_printout", FuzzLogPrintout}, {"log_csv", FuzzLogCsv},
 };
 
 using FailureHandler = void (*)(const char* what);

@@ -1,5 +1,6 @@
 // The buffered item reader of from.shp and ship.shp against the plain reference reading of the
-// same bytes: the same items, the same end, and every call moves on (no endless loop). A first
+// same bytes: the same items, the same end, and every call moves on (no endless loop); passing
+// over items (1 to 9 at a time, as the viewer does) stops where reading them would. A first
 // byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the reader
 // (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
 #include <memory>
@@ -46,6 +47,36 @@ int FuzzItemReader(const uint8_t* data, size_t size) {
     Require(item == expected, "the same item as the reference");
   }
   Require(false, "the reader keeps returning items without moving on");
+  return 0;
+}
+
+namespace {
+
+void SkipLikeReading(const std::string& text) {
+  std::unique_ptr<TextReader> reader;
+  Require(TextReader::Open(ScratchDir(), "items.shp", reader) == 0, "the file opens again");
+  if (!reader) return;
+  ReferenceReader reference(text);
+  std::string expected;
+  for (int count = 1;; count = count % 9 + 1) {
+    Require(reader->AtEnd() == reference.AtEnd(), "skipping: both at the end, or neither");
+    int present = 0;
+    while (present < count && reference.ReadItem(expected)) ++present;
+    const int code = reader->SkipItems(count);
+    Require(code == (present == count ? 0 : 62), "skipping fails exactly when an item is missing");
+    if (present < count) {
+      Require(reader->AtEnd(), "a failed skip leaves the reader at the end");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+int FuzzItemSkipper(const uint8_t* data, size_t size) {
+  const std::string text = Padded(data, size);
+  WriteScratch("items.shp", text);
+  SkipLikeReading(text);
   return 0;
 }
 

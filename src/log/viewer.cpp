@@ -34,13 +34,9 @@ void ReadRecord(App& app, InputChannel& log, ShownRecord& record) {
 
 long CountRecords(App& app) {
   InputChannel log;
-  ShownRecord record;
   OpenInput(app, log, kLogName);
   long total = 0;
-  while (!AtEnd(app, log)) {
-    SkipItems(app, log, kRecordFields);
-    ++total;
-  }
+  while (SkipRecord(app, log, kRecordFields)) ++total;
   CloseInput(app, log);
   return total;
 }

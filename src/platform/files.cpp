@@ -8,8 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace parvelt {
 
@@ -18,6 +23,10 @@ namespace {
 constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kMaxItem = 64 * 1024;  // a damaged file cannot make one item eat the memory
 constexpr off_t kTailWindow = 128;
+// SkipItems marks the quotes of a block 64 bytes at a time and may look past the data read.
+constexpr size_t kScanWindow = 64;
+static_assert(kBlockSize <= kMaxItem,
+              "SkipItems takes a quoted item of one block as within the limit");
 
 struct ErrnoCode {
   int err;
@@ -122,7 +131,7 @@ std::string FindName(const std::string& dir, std::string_view name) {
 
 // ---- Reading
 
-TextReader::TextReader(int fd) : fd_(fd), buffer_(kBlockSize) {}
+TextReader::TextReader(int fd) : fd_(fd), buffer_(kBlockSize + kScanWindow) {}
 
 TextReader::~TextReader() { close(fd_); }
 
@@ -148,10 +157,11 @@ void TextReader::Fill() {
   len_ = 0;
   if (ended_) return;
   for (;;) {
-    ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    ssize_t n = read(fd_, buffer_.data(), kBlockSize);
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       len_ = static_cast<size_t>(n);
+      quotesMarked_ = false;
       if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
         len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
         finalBlock_ = true;
@@ -203,8 +213,8 @@ void TextReader::ScanQuoted() {
   while (Peek() >= 0) {
     const char* at = buffer_.data() + pos_;
     const void* quote = std::memchr(at, '"', len_ - pos_);
-    const size_t stop = quote ? static_cast<size_t>(static_cast<const char*>(quote) - buffer_.data())
-                              : len_;
+    const size_t stop =
+        quote ? static_cast<size_t>(static_cast<const char*>(quote) - buffer_.data()) : len_;
     Keep(pos_, stop);
     pos_ = stop;
     if (quote) return;
@@ -260,10 +270,110 @@ int TextReader::ReadItem(std::string& out) {
   return 0;
 }
 
+namespace {
+
+// The double quotes of words * 64 bytes at p, one bit a byte: bit i of out[w] for p[64 * w + i].
+void MarkQuoteWords(const char* p, size_t words, uint64_t* out) {
+#if defined(__x86_64__)
+  const __m128i quote = _mm_set1_epi8('"');
+  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+      bits |= static_cast<uint64_t>(found) << (16 * i);
+    }
+    out[w] = bits;
+  }
+#else
+  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
+    uint64_t bits = 0;
+    for (size_t i = 0; i < kScanWindow; ++i) bits |= static_cast<uint64_t>(p[i] == '"') << i;
+    out[w] = bits;
+  }
+#endif
+}
+
+#if defined(__x86_64__)
+// The same with 32 bytes a compare, on the processors that have them.
+__attribute__((target("avx2"))) void MarkQuoteWordsAvx2(const char* p, size_t words,
+                                                        uint64_t* out) {
+  const __m256i quote = _mm256_set1_epi8('"');
+  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, quote)));
+    const auto highBits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, quote)));
+    out[w] = lowBits | static_cast<uint64_t>(highBits) << 32;
+  }
+}
+#endif
+
+}  // namespace
+
+void TextReader::MarkQuotes() {
+  const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
+  quoteBits_.resize(words);
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    MarkQuoteWordsAvx2(buffer_.data(), words, quoteBits_.data());
+  } else {
+    MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
+  }
+#else
+  MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
+#endif
+  if (const size_t rest = len_ % kScanWindow) quoteBits_[words - 1] &= (uint64_t{1} << rest) - 1;
+  quotesMarked_ = true;
+}
+
+// A log is mostly quoted items back to back: those are passed over by walking the quotes of the
+// block, marked once per block, by the rules of ReadQuotedFast; anything else goes to ReadItem.
 int TextReader::SkipItems(int count) {
-  for (int i = 0; i < count; ++i) {
-    if (ReadQuotedFast(nullptr)) continue;
+  while (count > 0) {
+    if (Peek() < 0) return error_ ? error_ : 62;
+    if (!quotesMarked_) MarkQuotes();
+    const char* buffer = buffer_.data();
+    const uint64_t* marks = quoteBits_.data();
+    const size_t words = quoteBits_.size();
+    const size_t len = len_;
+    size_t word = pos_ / kScanWindow;
+    uint64_t bits = marks[word] & (~uint64_t{0} << (pos_ % kScanWindow));
+    // The first quote at or after the last one taken, else len.
+    const auto nextQuote = [&]() -> size_t {
+      while (bits == 0) {
+        if (++word == words) return len;
+        bits = marks[word];
+      }
+      const size_t at = word * kScanWindow + static_cast<size_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+      return at;
+    };
+    size_t p = pos_;
+    // Between one item's closing quote and the next item only its separator stands, so the quote
+    // at p is always the next one in the walk. An item cannot outgrow kMaxItem within a block.
+    while (count > 0 && buffer[p] == '"') {
+      nextQuote();
+      const size_t quote = nextQuote();
+      if (len - quote < 3) break;
+      const char sep = buffer[quote + 1];
+      if (sep == ',' || sep == '\n') {
+        p = quote + 2;
+      } else if (sep == '\r' && buffer[quote + 2] == '\n') {
+        p = quote + 3;
+      } else {
+        break;
+      }
+      --count;
+      if (p == len) break;
+    }
+    pos_ = p;
+    if (count == 0) break;
+    if (p == len_) continue;
     if (int code = ReadItem(item_)) return code;
+    --count;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,15 +52,18 @@ class TextReader {
   void ScanQuoted();
   void ScanBare();
   bool ReadQuotedFast(std::string* out);
+  void MarkQuotes();
 
   int fd_;
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
-  bool ended_ = false;       // physical end or Ctrl-Z reached
-  bool finalBlock_ = false;  // the buffer was cut at a Ctrl-Z: nothing is read after it
-  std::string item_;         // the item being read, its capacity kept from item to item
-  int error_ = 0;       // a failed read, reported by the next ReadItem
+  bool ended_ = false;               // physical end or Ctrl-Z reached
+  bool finalBlock_ = false;          // the buffer was cut at a Ctrl-Z: nothing is read after it
+  std::string item_;                 // the item being read, its capacity kept from item to item
+  std::vector<uint64_t> quoteBits_;  // SkipItems: bit i of word w is a quote at 64 * w + i
+  bool quotesMarked_ = false;        // quoteBits_ is of the block in the buffer
+  int error_ = 0;                    // a failed read, reported by the next ReadItem
 };
 
 // A file being written: either replacing the whole file (a temporary file beside it, renamed

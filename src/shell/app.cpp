@@ -49,10 +49,12 @@ void QueueKey(App& app, Key key) {
 
 bool TakeInput(App& app, int64_t deadlineMs) {
   CheckSignal();
-  bool marked = app.f9Marked;
-  size_t before = app.keys.size();
-  for (Key key : app.terminal.Wait(deadlineMs)) QueueKey(app, key);
+  const std::vector<Key> arrived = app.terminal.Wait(deadlineMs);
   CheckSignal();
+  if (arrived.empty()) return false;  // the common case: every step looks, few find a key
+  const bool marked = app.f9Marked;
+  const size_t before = app.keys.size();
+  for (Key key : arrived) QueueKey(app, key);
   return app.keys.size() > before || (app.f9Marked && !marked);
 }
 

@@ -51,6 +51,17 @@ bool AtEnd(App& app, InputChannel& ch) {
   return ch.reader->AtEnd();
 }
 
+bool SkipRecord(App& app, InputChannel& ch, int fields) {
+  BeginStep(app);
+  if (!ch.reader) {
+    Fail(app, 52);
+    return false;
+  }
+  if (ch.reader->AtEnd()) return false;
+  if (int code = ch.reader->SkipItems(fields)) Fail(app, code);
+  return true;
+}
+
 void CloseInput(App& app, InputChannel& ch) {
   BeginStep(app);
   ch.reader.reset();

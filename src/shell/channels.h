@@ -37,6 +37,9 @@ void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> o
 void SkipItems(App& app, InputChannel& ch, int count);
 // Whether the text is at its end (physical end or Ctrl-Z); 52 and true when not open.
 bool AtEnd(App& app, InputChannel& ch);
+// AtEnd, then SkipItems unless at the end, as one step; true when there was a record to pass
+// over. The counting pass makes one step a record.
+bool SkipRecord(App& app, InputChannel& ch, int fields);
 // Closing a channel that is not open does nothing.
 void CloseInput(App& app, InputChannel& ch);
 

@@ -77,7 +77,60 @@ TEST_P(ItemReading, TakesItemsByTheSeparatorRule) {
   }
 }
 
+// Passing over items stops exactly where reading them would: each skip is checked by reading
+// the item after it.
+TEST_P(ItemReading, SkippingLandsWhereReadingWould) {
+  Session s;
+  const ItemCase& c = GetParam();
+  s.WriteFile("data.shp", c.bytes);
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", reader), 0);
+  for (size_t i = 1; i < c.items.size(); i += 2) {
+    ASSERT_EQ(reader->SkipItems(1), 0) << c.name;
+    std::string item;
+    ASSERT_EQ(reader->ReadItem(item), 0) << c.name;
+    EXPECT_EQ(item, c.items[i]) << c.name << " item " << i;
+  }
+  if (c.items.size() % 2 == 1) {
+    EXPECT_EQ(reader->SkipItems(1), 0) << c.name;
+  }
+  EXPECT_EQ(reader->SkipItems(1), 62) << c.name;
+  EXPECT_TRUE(reader->AtEnd()) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, ItemReading, ::testing::ValuesIn(kItemCases));
+
+TEST(TextReader, SkippingRecordsAcrossBlocks) {
+  Session s;
+  // Records of nine quoted items with a comma inside, of changing lengths so that the 64 KiB block
+  // boundaries and the 64-byte marking windows fall in every part of them; a bare item or a lone CR
+  // now and then.
+  std::string bytes;
+  for (int n = 0; n < 3000; ++n) {
+    for (int f = 0; f < 8; ++f) bytes += "\"" + std::string((n * 7 + f) % 23, 'a' + f) + ",z\",";
+    const std::string end = n % 89 == 0 ? "\r" : "\r\n";
+    bytes += n % 97 == 0 ? "bare" + std::to_string(n) + end : "\"" + std::to_string(n) + "\"" + end;
+  }
+  s.WriteFile("ship.shp", bytes);
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 0);
+  // Even records: eight skipped, the last read; odd ones: the first read, eight skipped.
+  for (int n = 0; n < 3000; ++n) {
+    ASSERT_FALSE(reader->AtEnd()) << n;
+    std::string item;
+    if (n % 2 == 0) {
+      ASSERT_EQ(reader->SkipItems(8), 0) << n;
+      ASSERT_EQ(reader->ReadItem(item), 0) << n;
+      ASSERT_EQ(item, n % 97 == 0 ? "bare" + std::to_string(n) : std::to_string(n)) << n;
+    } else {
+      ASSERT_EQ(reader->ReadItem(item), 0) << n;
+      ASSERT_EQ(item, std::string((n * 7) % 23, 'a') + ",z") << n;
+      ASSERT_EQ(reader->SkipItems(8), 0) << n;
+    }
+  }
+  EXPECT_TRUE(reader->AtEnd());
+  EXPECT_EQ(reader->SkipItems(9), 62);
+}
 
 TEST(TextReader, LineEndSplitAcrossBlocksAndManyRecords) {
   Session s;
