@@ -55,16 +55,29 @@ off_t MakeLog(const std::string& path, long long bytes) {
   return static_cast<off_t>(written);
 }
 
-// Median microseconds of one LogLabelRun, the log put back to its size before each run.
-double TimeAppends(App& app, const std::string& path, off_t size, int runs) {
-  std::vector<double> us;
-  for (int i = 0; i <= runs; ++i) {
-    if (truncate(path.c_str(), size) != 0) std::exit(4);
+// One log and the program that appends to it.
+struct Bench {
+  Bench(parvelt::Clock& clock, parvelt::Terminal& terminal, const std::string& dir)
+      : app(clock, terminal, dir, dir + "/printer.prn"), log(dir + "/" + parvelt::kLogName) {
+    app.errorTrapArmed = true;
+    app.ShipToLines = {
+        "",        "Northern Supply Ltd.", "45 Harbour Road", "Halifax", "Nova Scotia",
+        "B3H 1A1", "Fragile, this side up"};
+  }
+  // Microseconds of one LogLabelRun, the log put back to its size first.
+  double TimeOne(off_t size) {
+    if (truncate(log.c_str(), size) != 0) std::exit(4);
     const auto start = std::chrono::steady_clock::now();
     parvelt::LogLabelRun(app, "2");
     const auto end = std::chrono::steady_clock::now();
-    if (i > 0) us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    return std::chrono::duration<double, std::micro>(end - start).count();
   }
+  App app;
+  std::string log;
+  std::vector<double> us;
+};
+
+double Median(std::vector<double> us) {
   std::sort(us.begin(), us.end());
   return us[us.size() / 2];
 }
@@ -83,17 +96,21 @@ int main(int argc, char** argv) {
   }
   parvelt::FakeClock clock;
   SilentTerminal terminal;
-  App app(clock, terminal, dir, dir + "/printer.prn");
-  app.errorTrapArmed = true;
-  app.ShipToLines = {"",        "Northern Supply Ltd.", "45 Harbour Road", "Halifax", "Nova Scotia",
-                     "B3H 1A1", "Fragile, this side up"};
-  const std::string log = dir + "/" + parvelt::kLogName;
-
-  MakeLog(log, 0);
-  const double empty = TimeAppends(app, log, 0, runs);
-  const off_t size = MakeLog(log, megabytes << 20);
-  const double big = TimeAppends(app, log, size, runs);
-  std::filesystem::remove_all(ownDir ? dir : log);
+  const std::string emptyDir = dir + "/empty", bigDir = dir + "/big";
+  std::filesystem::create_directories(emptyDir);
+  std::filesystem::create_directories(bigDir);
+  Bench emptyLog(clock, terminal, emptyDir), bigLog(clock, terminal, bigDir);
+  MakeLog(emptyLog.log, 0);
+  const off_t size = MakeLog(bigLog.log, megabytes << 20);
+  // The runs alternate between the logs, so that whatever else the machine is doing falls on
+  // both alike; the first of each is not counted.
+  for (int i = 0; i <= runs; ++i) {
+    const double e = emptyLog.TimeOne(0), b = bigLog.TimeOne(size);
+    if (i > 0) emptyLog.us.push_back(e), bigLog.us.push_back(b);
+  }
+  std::filesystem::remove_all(ownDir ? dir : emptyDir);
+  std::filesystem::remove_all(bigDir);
+  const double empty = Median(emptyLog.us), big = Median(bigLog.us);
 
   const double ratio = big / empty;
   std::printf(

@@ -5,7 +5,8 @@
 #
 # Generates the log in a fresh folder under /tmp and deletes it afterwards. Reports the viewer's
 # counting pass and one B step at the last record as ratios to `wc -l`, PrintLog's time as a ratio
-# to `cat` of the log to /dev/null, and the peak memory of both against a 10-record log.
+# to `cat` of the log to /dev/null, and the peak memory of both against a 10-record log. Times
+# are the best of three runs.
 set -euo pipefail
 
 build=${1:-build}
@@ -52,7 +53,10 @@ cat_s=$(best_seconds cat "$log")
 
 field() { awk -v k="$1" '$1 == k { print $2 }' <<<"$2"; }
 
-view_big=$("$bin" view "$work/big")
+# The viewer's figures are the best of three runs too, as those of wc and cat are.
+view_big=$(for _ in 1 2 3; do "$bin" view "$work/big"; done |
+  awk '$1 == "records" || $1 == "peak_kb" { v[$1] = $2 } $1 != "records" && $1 != "peak_kb" {
+         if (!($1 in v) || $2 < v[$1]) v[$1] = $2 } END { for (k in v) print k, v[k] }')
 view_small=$("$bin" view "$work/small")
 print_big=$("$bin" print "$work/big")
 print_bytes=$(stat -c %s "$work/big/printout.prn")
