@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ const ItemCase kItemCases[] = {
     {"empty file", "", {}},
     {"blanks only", "   ", {}},
 };
+
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemReading : public ::testing::TestWithParam<ItemCase> {};
 

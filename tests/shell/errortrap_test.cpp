@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,11 @@ TEST_P(TrapTable, ShowsAndGoesOnAsTheCodeTagAndSelectorSay) {
   if (c.waitsForKey) {
     EXPECT_TRUE(s.app.keys.empty());
   }
+}
+
+// A failing row names itself by what it is about, not by a dump of its bytes.
+void PrintTo(const TrapCase& c, std::ostream* os) {
+  *os << "code " << c.code << " in \"" << c.context << "\", resume " << c.resume;
 }
 
 INSTANTIATE_TEST_SUITE_P(ErrorTrap, TrapTable, ::testing::ValuesIn(kTrapCases));
