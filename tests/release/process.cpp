@@ -23,14 +23,14 @@ int64_t NowMs() {
   return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-[[noreturn]] void ExecChild(const ProcessSpec& spec, int in, int out, int err) {
+[[noreturn]] void ExecChild(const ProcessSetup& setup, int in, int out, int err) {
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
-  if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
-  for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+  if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
+  for (const auto& [name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv;
-  for (const std::string& arg : spec.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
   _exit(127);
@@ -74,7 +74,7 @@ bool Pump(int& inFd, std::string_view& input, int fds[2], std::string* outs[2], 
 
 }  // namespace
 
-ProcessResult RunProcess(const ProcessSpec& spec) {
+ProcessResult RunProcess(const ProcessSetup& setup) {
   ProcessResult result;
   int inPipe[2], outPipe[2], errPipe[2];
   if (pipe2(inPipe, O_CLOEXEC) != 0 || pipe2(outPipe, O_CLOEXEC) != 0 ||
@@ -82,20 +82,20 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     return result;
   }
   const pid_t pid = fork();
-  if (pid == 0) ExecChild(spec, inPipe[0], outPipe[1], errPipe[1]);
+  if (pid == 0) ExecChild(setup, inPipe[0], outPipe[1], errPipe[1]);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
   signal(SIGPIPE, SIG_IGN);
   int inFd = inPipe[1];
-  if (spec.input.empty()) {
+  if (setup.input.empty()) {
     close(inFd);
     inFd = -1;
   }
-  std::string_view input = spec.input;
+  std::string_view input = setup.input;
   int fds[2] = {outPipe[0], errPipe[0]};
   std::string* outs[2] = {&result.out, &result.err};
-  const int64_t deadline = NowMs() + spec.timeoutMs;
+  const int64_t deadline = NowMs() + setup.timeoutMs;
   while (Pump(inFd, input, fds, outs, 50)) {
     if (NowMs() > deadline) {
       result.timedOut = true;
@@ -124,11 +124,11 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
 
 ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
                     std::vector<std::pair<std::string, std::string>> env) {
-  ProcessSpec spec;
-  spec.args = std::move(args);
-  spec.cwd = cwd;
-  spec.env = std::move(env);
-  return RunProcess(spec);
+  ProcessSetup setup;
+  setup.args = std::move(args);
+  setup.cwd = cwd;
+  setup.env = std::move(env);
+  return RunProcess(setup);
 }
 
 TempDir::TempDir() {

@@ -17,7 +17,7 @@ struct ProcessResult {
   long maxRssKb = 0;  // the child's peak resident memory
 };
 
-struct ProcessSpec {
+struct ProcessSetup {
   std::vector<std::string> args;                         // args[0] is the program's path
   std::string cwd;                                       // empty: the test's own
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) ours
@@ -25,7 +25,7 @@ struct ProcessSpec {
   int timeoutMs = 30'000;
 };
 
-ProcessResult RunProcess(const ProcessSpec& spec);
+ProcessResult RunProcess(const ProcessSetup& setup);
 // The usual case: a program with its arguments in a folder, with extra environment.
 ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
                     std::vector<std::pair<std::string, std::string>> env = {});

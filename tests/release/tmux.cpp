@@ -62,10 +62,10 @@ TmuxProgram::~TmuxProgram() { Tmux({"kill-server"}); }
 
 ProcessResult TmuxProgram::Tmux(std::vector<std::string> args) const {
   args.insert(args.begin(), {"/usr/bin/env", "tmux", "-S", socket_, "-f", dir_.Path("tmux.conf")});
-  ProcessSpec spec;
-  spec.args = std::move(args);
-  spec.timeoutMs = 10'000;
-  return RunProcess(spec);
+  ProcessSetup setup;
+  setup.args = std::move(args);
+  setup.timeoutMs = 10'000;
+  return RunProcess(setup);
 }
 
 bool TmuxProgram::Start(const TmuxOptions& options) {
