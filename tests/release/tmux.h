@@ -23,8 +23,8 @@ struct TmuxOptions {
   int height = 25;
   std::string term = "tmux-256color";
   std::string locale = "C.UTF-8";
-  std::string printer;  // PARVELT_PRINTER; empty: printer.prn in the folder
-  std::string prefix;   // words put before the program, e.g. to run it as another user
+  std::string printer{};  // PARVELT_PRINTER; empty: printer.prn in the folder
+  std::string prefix{};   // words put before the program, e.g. to run it as another user
 };
 
 // One cell of a capture with colours: its glyph (UTF-8) and the terminal colours in force.
