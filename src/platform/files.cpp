@@ -200,6 +200,15 @@ namespace {
 
 bool IsStop(int ch) { return ch < 0 || ch == ',' || ch == '\r' || ch == '\n'; }
 
+// How far past a closing quote the next item begins when the separator follows it at once (three
+// bytes readable from the quote): two for ',' or '\n', three for "\r\n"; 0 for anything else, a
+// lone '\r' at the end of the buffer included, which ReadItem's byte-by-byte path reads.
+inline size_t PastSeparator(const char* quote) {
+  const char sep = quote[1];
+  if (sep == ',' || sep == '\n') return 2;
+  return sep == '\r' && quote[2] == '\n' ? 3 : 0;
+}
+
 }  // namespace
 
 // Keeps a run of the buffer as part of the item, up to the item limit.
@@ -233,26 +242,23 @@ void TextReader::ScanBare() {
 }
 
 // The common case in one pass over the buffer: a quoted item whose separator is in the buffer.
-// With keep false the item is only passed over.
-inline bool TextReader::ReadQuotedFast(std::string* out) {
+inline bool TextReader::ReadQuotedFast(std::string& out) {
   const char* p = buffer_.data() + pos_;
   const char* end = buffer_.data() + len_;
   if (p == end || *p != '"') return false;
   const char* quote = static_cast<const char*>(std::memchr(p + 1, '"', end - p - 1));
   if (quote == nullptr || end - quote < 3) return false;
   const size_t length = static_cast<size_t>(quote - p - 1);
-  // ',' and '\n' are passed over with the closing quote, '\r' only when '\n' follows.
-  const char sep = quote[1];
-  const size_t next = sep == ',' || sep == '\n' ? 2 : sep == '\r' && quote[2] == '\n' ? 3 : 0;
+  const size_t next = PastSeparator(quote);
   if (next == 0 || length > kMaxItem) return false;
-  if (out) out->assign(p + 1, length);
+  out.assign(p + 1, length);
   pos_ = static_cast<size_t>(quote + next - buffer_.data());
   return true;
 }
 
 int TextReader::ReadItem(std::string& out) {
   while (Peek() == ' ') Take();
-  if (ReadQuotedFast(&out)) return 0;
+  if (ReadQuotedFast(out)) return 0;
   if (Peek() < 0) return error_ ? error_ : 62;
   item_.clear();
   if (Peek() == '"') {
@@ -358,14 +364,9 @@ int TextReader::SkipItems(int count) {
       nextQuote();
       const size_t quote = nextQuote();
       if (len - quote < 3) break;
-      const char sep = buffer[quote + 1];
-      if (sep == ',' || sep == '\n') {
-        p = quote + 2;
-      } else if (sep == '\r' && buffer[quote + 2] == '\n') {
-        p = quote + 3;
-      } else {
-        break;
-      }
+      const size_t next = PastSeparator(buffer + quote);
+      if (next == 0) break;
+      p = quote + next;
       --count;
       if (p == len) break;
     }

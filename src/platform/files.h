@@ -51,7 +51,7 @@ class TextReader {
   void Keep(size_t from, size_t to);
   void ScanQuoted();
   void ScanBare();
-  bool ReadQuotedFast(std::string* out);
+  bool ReadQuotedFast(std::string& out);
   void MarkQuotes();
 
   int fd_;
