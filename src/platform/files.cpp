@@ -90,17 +90,82 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Where an append goes: the first Ctrl-Z of the last 128 bytes, else the end. tail gets the bytes
-// from there to the end.
-off_t AppendPosition(int fd, off_t size, std::string& tail) {
-  const off_t start = std::max<off_t>(0, size - kTailWindow);
+// The items of a line by the readers' rule, and whether the last one is a quoted item that never
+// got its closing quote.
+struct LineItems {
+  size_t count = 0;
+  bool unclosed = false;
+};
+
+LineItems ItemsOf(std::string_view line) {
+  LineItems items;
+  size_t at = 0;
+  for (;;) {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at >= line.size()) return items;
+    ++items.count;
+    if (line[at] == '"') {
+      at = line.find('"', at + 1);
+      if (at == std::string_view::npos) {
+        items.unclosed = true;
+        return items;
+      }
+    }
+    at = line.find_first_of(",\r", at);
+    if (at == std::string_view::npos) return items;
+    ++at;
+  }
+}
+
+// Where an append goes and what must be done first.
+struct AppendPlan {
+  off_t position;    // the first Ctrl-Z of the last 128 bytes, else the end
+  std::string tail;  // the bytes from there to the end
+  bool cut = false;  // the text ends in a record cut short: position is the start of its line
+  std::string lead;  // a line end the record needs before it
+};
+
+// Every record ends with CR LF, so text that does not is either a line written outside the program
+// or what is left of an append that was killed half-way: a write is copied into the file a page at
+// a time, and SIGKILL or a power cut can fall between pages. Glued to that, the new record would
+// become part of the old line and every later record would be read some fields off. A line that
+// begins as records do and holds fewer than a record's nine items, or ends inside its quoted last
+// item, is such a remnant and is cut off; any other line is kept and the record goes on a new line.
+AppendPlan PlanAppend(int fd, off_t size) {
+  constexpr off_t kLineWindow = 4096;  // far longer than any record the program writes
+  const off_t start = std::max<off_t>(0, size - kLineWindow);
   std::string window(static_cast<size_t>(size - start), '\0');
   ssize_t n = pread(fd, window.data(), window.size(), start);
   window.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  const size_t at = window.find(kCtrlZ);
-  if (at == std::string::npos) return size;
-  tail = window.substr(at);
-  return start + static_cast<off_t>(at);
+  AppendPlan plan;
+  plan.position = start + static_cast<off_t>(window.size());
+  const size_t searchFrom = window.size() - std::min<size_t>(window.size(), kTailWindow);
+  size_t end = window.find(kCtrlZ, searchFrom);
+  if (end != std::string::npos) {
+    plan.tail = window.substr(end);
+    plan.position = start + static_cast<off_t>(end);
+  } else {
+    end = window.size();
+  }
+  const std::string_view text = std::string_view(window).substr(0, end);
+  if (text.empty() || text.back() == '\n') return plan;
+  const size_t lineEnd = text.rfind('\n');
+  if (lineEnd == std::string_view::npos && start > 0) {
+    plan.lead = "\r\n";  // a line longer than any record: not one of ours
+    return plan;
+  }
+  const size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  const std::string_view line = text.substr(lineStart);
+  if (line.find(kCtrlZ) != std::string_view::npos) return plan;  // past the readers' end anyway
+  const LineItems items = ItemsOf(line);
+  if (line.front() == '"' && (items.count < 9 || (items.count == 9 && items.unclosed))) {
+    plan.cut = true;
+    plan.position = start + static_cast<off_t>(lineStart);
+    plan.tail.clear();
+  } else {
+    plan.lead = line.back() == '\r' ? "\n" : "\r\n";
+  }
+  return plan;
 }
 
 }  // namespace
@@ -418,12 +483,20 @@ int TextWriter::OpenAppend(const std::string& dir, std::string_view name,
     close(fd);
     return code;
   }
-  std::string tail;
-  const off_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
-  const off_t position = AppendPosition(fd, size, tail);
-  out.reset(new TextWriter(fd, dir, "", "", position));
+  off_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
+  AppendPlan plan = PlanAppend(fd, size);
+  if (plan.cut) {
+    if (ftruncate(fd, plan.position) != 0 || fsync(fd) != 0) {
+      const int code = FileErrorCode(errno);
+      close(fd);
+      return code;
+    }
+    size = plan.position;
+  }
+  out.reset(new TextWriter(fd, dir, "", "", plan.position));
   out->originalSize_ = size;
-  out->tail_ = std::move(tail);
+  out->tail_ = std::move(plan.tail);
+  out->lead_ = std::move(plan.lead);
   return 0;
 }
 
@@ -440,8 +513,12 @@ int TextWriter::Write(std::string_view bytes) {
     }
     return code;
   }
+  // The line end an unfinished last line needs goes in the same write as the record.
+  const std::string joined = lead_.empty() ? std::string() : lead_ + std::string(bytes);
+  if (!lead_.empty()) bytes = joined;
   const size_t written = WriteAllAt(fd_, bytes, position_);
   if (written < bytes.size() || fsync(fd_) != 0) return UndoAppend(written);
+  lead_.clear();
   position_ += static_cast<off_t>(written);
   originalSize_ = std::max(originalSize_, position_);
   tail_.erase(0, std::min(tail_.size(), written));

@@ -73,7 +73,8 @@ class TextWriter {
   static int OpenReplace(const std::string& dir, std::string_view name,
                          std::unique_ptr<TextWriter>& out);
   // The write position is a Ctrl-Z found in the last 128 bytes, else the end; the file is
-  // created when missing.
+  // created when missing. A last line cut short by a killed append is cut off first; any other
+  // last line without its line end gets one before the first record.
   static int OpenAppend(const std::string& dir, std::string_view name,
                         std::unique_ptr<TextWriter>& out);
   ~TextWriter();
@@ -97,6 +98,8 @@ class TextWriter {
   off_t position_;      // appending: where the next write goes
   off_t originalSize_ = 0;
   std::string tail_;  // appending: the bytes from position_ to the old end, for an undo
+  std::string
+      lead_;  // appending: a line end the old last line lacks, written with the first record
 };
 
 // Deletes a file (53 when there is none).

@@ -102,6 +102,38 @@ TEST(LogLabelRun, CtrlZNearTheEndIsOverwrittenInPlace) {
   }
 }
 
+// A last line without its line end: what a killed append left of a record is cut off; a whole
+// record, or a line the program did not write, is kept and the new record starts a line of its own.
+TEST(LogLabelRun, UnfinishedLastLineIsCutOrEnded) {
+  const std::string next =
+      "\"12-23-2026\",\"10:00:00\",\"1\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\"\r\n";
+  const std::string whole = kRecord.substr(0, kRecord.size() - 2);  // without CR LF
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"cut in the fourth field", kRecord + kRecord.substr(0, 50), kRecord + next},
+      {"cut after a closing quote", kRecord + kRecord.substr(0, 36), kRecord + next},
+      {"cut inside the last field", kRecord + whole.substr(0, whole.size() - 3), kRecord + next},
+      {"the only line, cut", kRecord.substr(0, 20), next},
+      {"whole but for CR LF", kRecord + whole, kRecord + whole + "\r\n" + next},
+      {"whole but for LF", kRecord + whole + "\r", kRecord + whole + "\r\n" + next},
+      {"a line not of the program", kRecord + "notes, 3", kRecord + "notes, 3\r\n" + next},
+      {"a lone LF ends the line", kRecord + whole + "\n", kRecord + whole + "\n" + next},
+      {"cut record before a Ctrl-Z", kRecord + kRecord.substr(0, 50) + "\x1A", kRecord + next},
+      {"a line longer than any record", kRecord + std::string(5000, 'x'),
+       kRecord + std::string(5000, 'x') + "\r\n" + next},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.WriteFile("ship.shp", c.before);
+    LogRun(s, "1", {"", "A", "B", "C", "D", "E", "F"});
+    EXPECT_EQ(s.ReadFile("ship.shp"), c.after) << c.name;
+  }
+}
+
 TEST(LogLabelRun, WritesToTheExistingLogWhateverTheCaseOfItsName) {
   Session s;
   s.WriteFile("SHIP.SHP", kRecord);

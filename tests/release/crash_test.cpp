@@ -2,7 +2,8 @@
 // another (printing to a file, then the log append) in a shared folder and reports each finished
 // run on a pipe; the test kills it with SIGKILL after a random delay, checks the log, and starts
 // the next writer where the log ends. Every line must be a whole record, and the only record that
-// may be missing is the one of the run that was going on when the writer died.
+// may be missing is the one of the run that was going on when the writer died; of that one the log
+// may hold a start without a line end, until the next append cuts it off.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -45,14 +46,17 @@ std::string Company(int n) { return "Run " + std::to_string(n) + std::string(n %
   }
 }
 
-// The run numbers of the log's records, after checking that every line is a whole record.
-std::vector<int> LoggedRuns(const std::string& log, std::string& fault) {
+// The run numbers of the log's records, after checking that every line is a whole record. What
+// follows the last line end goes to torn: a write is copied into the file a page at a time, so a
+// writer killed in the middle of its append can leave the start of its record there (the next
+// append cuts it off, which the next round's check sees).
+std::vector<int> LoggedRuns(const std::string& log, std::string& fault, std::string& torn) {
   std::vector<int> runs;
   size_t at = 0;
   while (at < log.size()) {
     const size_t end = log.find("\r\n", at);
     if (end == std::string::npos) {
-      fault = "a line without its end at byte " + std::to_string(at);
+      torn = log.substr(at);
       return runs;
     }
     const std::string line = log.substr(at, end - at);
@@ -112,15 +116,27 @@ TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
   // The writer is killed after zero to two runs it reported, at any moment of the next three.
   std::uniform_int_distribution<int> runs(0, 2);
   std::uniform_int_distribution<int> delay(0, 3 * LabelRunUs(s));
-  int logged = 0, landedAfterReport = 0;
+  int logged = 0, landedAfterReport = 0, tornTails = 0;
   for (int round = 0; round < kRounds; ++round) {
     const int wait = runs(random);
     const int reported = KillWriterAfter(s, logged + 1, wait, delay(random));
-    std::string fault;
-    const std::vector<int> runs = LoggedRuns(s.ReadFile("ship.shp"), fault);
+    std::string fault, torn;
+    const std::vector<int> runs = LoggedRuns(s.ReadFile("ship.shp"), fault, torn);
     ASSERT_EQ(fault, "") << "round " << round;
     for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], static_cast<int>(i) + 1);
     const int count = static_cast<int>(runs.size());
+    if (!torn.empty()) {
+      // Only the record of the run the writer died in, and only its start.
+      ASSERT_EQ(count, reported) << "round " << round << ": " << torn;
+      ASSERT_LT(torn.size(), 200u) << "round " << round;
+      const std::string record = "\"Run " + std::to_string(reported + 1);
+      const size_t company = torn.find("\"Run ");
+      ASSERT_EQ(torn.front(), '"') << "round " << round << ": " << torn;
+      if (company != std::string::npos && torn.size() >= company + record.size()) {
+        ASSERT_EQ(torn.compare(company, record.size(), record), 0) << "round " << round;
+      }
+      ++tornTails;
+    }
     // The run being made when the writer died may or may not have reached the log.
     ASSERT_TRUE(count == reported || count == reported + 1)
         << "round " << round << ": " << count << " records, " << reported << " reported";
@@ -131,6 +147,7 @@ TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
   EXPECT_GT(logged, 300);
   RecordProperty("label_runs", logged);
   RecordProperty("killed_between_append_and_report", landedAfterReport);
+  RecordProperty("killed_in_the_middle_of_an_append", tornTails);
 }
 
 }  // namespace
