@@ -27,7 +27,7 @@
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "shell/app.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 namespace {
 

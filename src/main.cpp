@@ -9,9 +9,10 @@
 
 #include "log/csvexport.h"
 #include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/signals.h"
 #include "shell/app.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
+#include "terminal/curses_terminal.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   int status = 0;
   try {
     parvelt::SystemClock clock;
-    std::unique_ptr<parvelt::Terminal> terminal = parvelt::MakeCursesTerminal();
+    std::unique_ptr<parvelt::Terminal> terminal = parvelt::MakeCursesTerminal(clock);
     parvelt::App app(clock, *terminal, ".", printer ? printer : "");
     try {
       status = parvelt::RunProgram(app);

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/commands.h"
+#include "shell/commands.h"
 
 namespace parvelt {
 

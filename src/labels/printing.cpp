@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/channels.h"
-#include "shell/console.h"
+#include "model/console.h"
 
 namespace parvelt {
 

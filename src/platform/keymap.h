@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "model/key.h"
 
 namespace parvelt {
 
@@ -36,21 +36,6 @@ inline constexpr int kKeypadLowerRight = 0540;
 inline constexpr int kBackTab = 0541;
 inline constexpr int kEnd = 0550;
 }  // namespace curses_key
-
-// IBM scan codes of the extended keys.
-inline constexpr uint8_t kScanShiftTab = 15;
-inline constexpr uint8_t kScanF11 = 133;
-inline constexpr uint8_t kScanF12 = 134;
-inline constexpr uint8_t kScanHome = 71;
-inline constexpr uint8_t kScanUp = 72;
-inline constexpr uint8_t kScanPageUp = 73;
-inline constexpr uint8_t kScanLeft = 75;
-inline constexpr uint8_t kScanRight = 77;
-inline constexpr uint8_t kScanEnd = 79;
-inline constexpr uint8_t kScanDown = 80;
-inline constexpr uint8_t kScanPageDown = 81;
-inline constexpr uint8_t kScanInsert = 82;
-inline constexpr uint8_t kScanDelete = 83;
 
 // One thing curses read: a key code (get_wch said KEY_CODE_YES) or a character.
 struct RawKey {

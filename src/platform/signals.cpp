@@ -1,7 +1,8 @@
+#include "platform/signals.h"
+
 #include <csignal>
 #include <cstring>
-
-#include "platform/terminal.h"
+#include <initializer_list>
 
 namespace parvelt {
 

@@ -1,31 +1,15 @@
-// The boundary between the program and the real terminal. The program hands over the console
-// model to show and takes back decoded keys; only terminal.cpp knows ncurses and escape codes.
+// What the program needs of a terminal: it hands over the console model to show and takes back
+// decoded keys. The real one lives in terminal/, the only code that knows ncurses and escape
+// codes; tests use a fake.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "shell/console.h"
+#include "model/console.h"
+#include "model/key.h"
 
 namespace parvelt {
-
-// A key as the PC keyboard reports it: an ordinary character (code 1..255), or an extended key
-// (code 0) with its scan code.
-struct Key {
-  uint8_t code = 0;
-  uint8_t scan = 0;
-  bool operator==(const Key&) const = default;
-};
-
-inline constexpr uint8_t kScanF1 = 59;
-inline constexpr uint8_t kScanF3 = 61;
-inline constexpr uint8_t kScanF5 = 63;
-inline constexpr uint8_t kScanF6 = 64;
-inline constexpr uint8_t kScanF9 = 67;
-
-constexpr Key CharKey(uint8_t code) { return Key{code, 0}; }
-constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
 
 class Terminal {
  public:
@@ -37,12 +21,5 @@ class Terminal {
   // keys already there, and empty when the deadline passes or a signal arrives.
   virtual std::vector<Key> Wait(int64_t deadlineMs) = 0;
 };
-
-// Set by the SIGTERM, SIGHUP and SIGQUIT handlers; the program unwinds and exits with 128 + it.
-int PendingSignal();
-void InstallSignalHandlers();
-
-// The real terminal (ncurses); restores the terminal when destroyed.
-std::unique_ptr<Terminal> MakeCursesTerminal();
 
 }  // namespace parvelt

@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
-#include "shell/console.h"
+#include "model/console.h"
 
 namespace parvelt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/menu.h"
+#include "shell/jump.h"
 
 namespace parvelt {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "shell/menu.h"
+#include "shell/jump.h"
 
 namespace parvelt {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "log/logfile.h"
-#include "shell/console.h"
+#include "model/console.h"
 #include "support/rig.h"
 
 namespace parvelt::test {

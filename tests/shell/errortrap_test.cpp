@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/channels.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 #include "support/rig.h"
 
 namespace parvelt::test {

@@ -1,6 +1,6 @@
 // F9 and the idle timer: when they are served and what their handlers leave on screen.
 #include "shell/events.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "shell/events.h"
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 namespace parvelt::test {
 

@@ -1,4 +1,4 @@
-#include "release/process.h"
+#include "support/process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -133,7 +133,7 @@ ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
 
 TempDir::TempDir() {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "parvelt-release-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "parvelt-run-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   path_ = pattern;
 }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "log/log_fixtures.h"
-#include "release/tmux.h"
+#include "support/tmux.h"
 
 namespace parvelt::test {
 namespace {

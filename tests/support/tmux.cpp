@@ -1,4 +1,4 @@
-#include "release/tmux.h"
+#include "support/tmux.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "log/csvexport.h"
-#include "release/process.h"
+#include "support/process.h"
 
 namespace parvelt::test {
 namespace {

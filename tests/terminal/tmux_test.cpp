@@ -1,7 +1,7 @@
-// The real program on a real terminal, in a tmux server of its own (see release/tmux.h): the menu's
+// The real program on a real terminal, in a tmux server of its own (see support/tmux.h): the menu's
 // colours on 256- and 8-colour terminals, keys and F9, the signals that end it, a window too small
 // for it, and frames drawn without a UTF-8 locale.
-#include "release/tmux.h"
+#include "support/tmux.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

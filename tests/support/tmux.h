@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "release/process.h"
+#include "support/process.h"
 
 namespace parvelt::test {
 

@@ -5,12 +5,11 @@
 // hands them over as PC key codes. A window smaller than the model shows a one-line notice
 // instead, until curses reports a resize.
 #define NCURSES_WIDECHAR 1
-#include "platform/terminal.h"
+#include "terminal/curses_terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
 #include <strings.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +26,7 @@
 #include "platform/cp437.h"
 #include "platform/keymap.h"
 #include "platform/palette.h"
+#include "platform/signals.h"
 
 namespace parvelt {
 
@@ -86,7 +86,7 @@ void DefineExtraKeys() {
 
 class CursesTerminal final : public Terminal {
  public:
-  CursesTerminal();
+  explicit CursesTerminal(const Clock& clock);
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -117,12 +117,12 @@ class CursesTerminal final : public Terminal {
   bool paintedValid_ = false;
   bool haveScreen_ = false;
   bool noticeShown_ = false;
-  SystemClock clock_;
+  const Clock& clock_;
   static constexpr int64_t kLookIntervalMs = 5;
   int64_t lastLookMs_ = INT64_MIN / 2;
 };
 
-CursesTerminal::CursesTerminal() {
+CursesTerminal::CursesTerminal(const Clock& clock) : clock_(clock) {
   // Without a locale ncurses takes every wide character as unprintable and draws nothing.
   std::setlocale(LC_ALL, "");
   utf8_ = LocaleIsUtf8();
@@ -296,9 +296,7 @@ bool CursesTerminal::ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resi
 // large log, printing it) would spend most of its time in those system calls, so such a look is
 // not repeated for a few milliseconds. Waits with a deadline always look.
 bool CursesTerminal::LookedJustNow() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  const int64_t now = static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  const int64_t now = clock_.NowMs();
   if (now - lastLookMs_ < kLookIntervalMs) return true;
   lastLookMs_ = now;
   return false;
@@ -324,6 +322,8 @@ std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> MakeCursesTerminal() { return std::make_unique<CursesTerminal>(); }
+std::unique_ptr<Terminal> MakeCursesTerminal(const Clock& clock) {
+  return std::make_unique<CursesTerminal>(clock);
+}
 
 }  // namespace parvelt

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "release/process.h"
+#include "support/process.h"
 
 namespace parvelt::test {
 namespace {

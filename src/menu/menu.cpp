@@ -1,4 +1,4 @@
-#include "shell/menu.h"
+#include "menu/menu.h"
 
 #include <algorithm>
 #include <array>
@@ -13,15 +13,13 @@
 #include "labels/printing.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
-#include "platform/commands.h"
+#include "shell/commands.h"
 #include "shell/errortrap.h"
 #include "shell/events.h"
 #include "shell/frames.h"
+#include "shell/jump.h"
 
 namespace parvelt {
-
-void EnterMainMenu(App&) { throw MenuJump{Entry::Enter}; }
-void RedrawMainMenu(App&) { throw MenuJump{Entry::Redraw}; }
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/console.h"
+#include "model/console.h"
 
 namespace parvelt {
 

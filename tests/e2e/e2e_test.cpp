@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "log/log_fixtures.h"
-#include "release/tmux.h"
+#include "support/tmux.h"
 
 namespace parvelt::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/commands.h"
+#include "shell/commands.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/commands.h"
+#include "shell/commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,37 @@
+// A key as the PC keyboard reports it, and the IBM scan codes of the extended keys the program
+// knows. An ordinary character has code 1..255 (code page 437) and scan 0; an extended key has
+// code 0 and its scan code.
+#pragma once
+
+#include <cstdint>
+
+namespace parvelt {
+
+struct Key {
+  uint8_t code = 0;
+  uint8_t scan = 0;
+  bool operator==(const Key&) const = default;
+};
+
+constexpr Key CharKey(uint8_t code) { return Key{code, 0}; }
+constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
+
+inline constexpr uint8_t kScanShiftTab = 15;
+inline constexpr uint8_t kScanF3 = 61;
+inline constexpr uint8_t kScanF5 = 63;
+inline constexpr uint8_t kScanF6 = 64;
+inline constexpr uint8_t kScanF9 = 67;
+inline constexpr uint8_t kScanHome = 71;
+inline constexpr uint8_t kScanUp = 72;
+inline constexpr uint8_t kScanPageUp = 73;
+inline constexpr uint8_t kScanLeft = 75;
+inline constexpr uint8_t kScanRight = 77;
+inline constexpr uint8_t kScanEnd = 79;
+inline constexpr uint8_t kScanDown = 80;
+inline constexpr uint8_t kScanPageDown = 81;
+inline constexpr uint8_t kScanInsert = 82;
+inline constexpr uint8_t kScanDelete = 83;
+inline constexpr uint8_t kScanF11 = 133;
+inline constexpr uint8_t kScanF12 = 134;
+
+}  // namespace parvelt
