@@ -23,11 +23,11 @@
 
 #include "log/logfile.h"
 #include "log/maintenance.h"
+#include "menu/menu.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 #include "shell/app.h"
-#include "menu/menu.h"
 
 namespace {
 

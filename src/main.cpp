@@ -8,10 +8,10 @@
 #include <string>
 
 #include "log/csvexport.h"
+#include "menu/menu.h"
 #include "platform/clock.h"
 #include "platform/signals.h"
 #include "shell/app.h"
-#include "menu/menu.h"
 #include "terminal/curses_terminal.h"
 
 namespace {

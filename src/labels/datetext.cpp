@@ -10,7 +10,7 @@ namespace parvelt {
 namespace {
 
 constexpr std::array<const char*, 13> kMonthNames{
-    "",     "January", "February", "March",     "Apirl",   "May",      "June",
+    "",     "January", "February",  "March",   "Apirl",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};
 
 // The log's archive names keep two year digits, which serve to 2099.

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <string>
 
-#include "shell/channels.h"
 #include "model/console.h"
+#include "shell/channels.h"
 
 namespace parvelt {
 

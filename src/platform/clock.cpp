@@ -50,7 +50,9 @@ int SetWall(struct tm t) {
   t.tm_isdst = -1;
   time_t when = mktime(&t);
   if (when == static_cast<time_t>(-1)) return EINVAL;
-  struct timeval tv{when, 0};
+  struct timeval tv {
+    when, 0
+  };
   return settimeofday(&tv, nullptr) == 0 ? 0 : errno;
 }
 

@@ -14,7 +14,7 @@ class Clock {
   virtual std::string DateText() const = 0;  // "mm-dd-yyyy"
   virtual std::string TimeText() const = 0;  // "hh:mm:ss", 24-hour
   virtual int SecondsSinceMidnight() const = 0;
-  virtual int64_t NowMs() const = 0;  // monotonic milliseconds
+  virtual int64_t NowMs() const = 0;       // monotonic milliseconds
   virtual int MsToNextSecond() const = 0;  // until the time text changes
   // Set the wall clock; 0 on success, otherwise an errno value.
   virtual int SetDate(int month, int day, int year) = 0;

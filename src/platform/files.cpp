@@ -14,6 +14,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "platform/errors.h"
 #endif
 
 namespace parvelt {
@@ -27,30 +29,6 @@ constexpr off_t kTailWindow = 128;
 constexpr size_t kScanWindow = 64;
 static_assert(kBlockSize <= kMaxItem,
               "SkipItems takes a quoted item of one block as within the limit");
-
-struct ErrnoCode {
-  int err;
-  int code;
-};
-
-constexpr std::array<ErrnoCode, 16> kErrnoCodes{{
-    {ENOENT, 53},
-    {ENOTDIR, 76},
-    {EACCES, 70},
-    {EPERM, 70},
-    {EROFS, 70},
-    {ENOSPC, 61},
-    {EDQUOT, 61},
-    {EEXIST, 58},
-    {EMFILE, 67},
-    {ENFILE, 67},
-    {ENAMETOOLONG, 64},
-    {EINVAL, 64},
-    {EIO, 57},
-    {EXDEV, 74},
-    {ENXIO, 68},
-    {ENODEV, 68},
-}};
 
 char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
@@ -169,13 +147,6 @@ AppendPlan PlanAppend(int fd, off_t size) {
 }
 
 }  // namespace
-
-int FileErrorCode(int err) {
-  for (const ErrnoCode& entry : kErrnoCodes) {
-    if (entry.err == err) return entry.code;
-  }
-  return 57;
-}
 
 std::string FindName(const std::string& dir, std::string_view name) {
   DIR* folder = opendir(dir.c_str());

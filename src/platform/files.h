@@ -20,9 +20,6 @@ namespace parvelt {
 
 inline constexpr char kCtrlZ = '\x1A';
 
-// The program's code for a failed file operation's errno.
-int FileErrorCode(int err);
-
 // The name under which a file of the folder exists, matched without regard to case (an exact
 // match wins); empty when there is none.
 std::string FindName(const std::string& dir, std::string_view name);

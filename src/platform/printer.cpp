@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -27,24 +28,6 @@ namespace {
 
 using Ms = std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
-
-struct ErrnoCode {
-  int err;
-  int code;
-};
-
-constexpr std::array<ErrnoCode, 10> kPrinterCodes{{
-    {ENOENT, 76},
-    {ENOTDIR, 76},
-    {ENXIO, 76},
-    {ENODEV, 76},
-    {ENOSPC, 27},
-    {EIO, 25},
-    {EAGAIN, 24},
-    {ETIMEDOUT, 24},
-    {EPIPE, 68},
-    {ECONNRESET, 68},
-}};
 
 int64_t MsSince(SteadyClock::time_point start) {
   return std::chrono::duration_cast<Ms>(SteadyClock::now() - start).count();
@@ -179,13 +162,6 @@ int OpenLp(const std::string& queue, std::unique_ptr<PrinterDevice>& out, int st
 }
 
 }  // namespace
-
-int PrinterErrorCode(int err) {
-  for (const ErrnoCode& entry : kPrinterCodes) {
-    if (entry.err == err) return entry.code;
-  }
-  return FileErrorCode(err);
-}
 
 std::string DefaultPrinterPath() {
   struct stat st;

@@ -15,9 +15,6 @@ namespace parvelt {
 
 inline constexpr int kPrinterStallMs = 10'000;
 
-// The program's code for a failed printer operation's errno.
-int PrinterErrorCode(int err);
-
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "model/console.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
-#include "model/console.h"
 
 namespace parvelt {
 
@@ -29,7 +29,9 @@ struct IdleTimer {
 
 struct App {
   App(Clock& clock, Terminal& terminal, std::string dataDir = ".", std::string printerTarget = "")
-      : clock(clock), terminal(terminal), dataDir(std::move(dataDir)),
+      : clock(clock),
+        terminal(terminal),
+        dataDir(std::move(dataDir)),
         printerTarget(std::move(printerTarget)) {}
 
   // The shared data of the program, by its own names.

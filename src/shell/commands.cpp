@@ -21,7 +21,8 @@ namespace {
 // Events stand still while a command runs: the idle countdown is frozen and F9 is a plain key.
 class CommandScope {
  public:
-  explicit CommandScope(App& app) : app_(app), remainingMs_(app.idle.deadlineMs - app.clock.NowMs()) {
+  explicit CommandScope(App& app)
+      : app_(app), remainingMs_(app.idle.deadlineMs - app.clock.NowMs()) {
     ++app_.commandDepth;
   }
   ~CommandScope() {
@@ -90,9 +91,9 @@ void ReportRefusal(App& app, const char* what, int err) {
 void DateCommand(App& app) {
   static constexpr const char* kWeekdays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
   const std::string date = app.clock.DateText();
-  const int64_t days = DaysFromCivil(std::atoi(date.substr(6).c_str()),
-                                     std::atoi(date.substr(0, 2).c_str()),
-                                     std::atoi(date.substr(3, 2).c_str()));
+  const int64_t days =
+      DaysFromCivil(std::atoi(date.substr(6).c_str()), std::atoi(date.substr(0, 2).c_str()),
+                    std::atoi(date.substr(3, 2).c_str()));
   WriteLine(app, std::string("Current date is ") + kWeekdays[((days % 7) + 7) % 7] + " " + date);
   for (;;) {
     WriteText(app, "Enter new date (mm-dd-yy): ");

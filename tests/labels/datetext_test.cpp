@@ -13,9 +13,9 @@ TEST(BuildDateText, PlausibleDatesInWordsWithoutCommands) {
     const char* text;
   };
   const Case cases[] = {
-      {"04-05-1990", "Apirl 5 1990"},       {"12-23-2026", "December 23 2026"},
-      {"09-30-2010", "September 30 2010"},  {"01-09-2011", "January 9 2011"},
-      {"02-10-2099", "February 10 2099"},   {"11-01-2050", "November 1 2050"},
+      {"04-05-1990", "Apirl 5 1990"},      {"12-23-2026", "December 23 2026"},
+      {"09-30-2010", "September 30 2010"}, {"01-09-2011", "January 9 2011"},
+      {"02-10-2099", "February 10 2099"},  {"11-01-2050", "November 1 2050"},
   };
   for (const Case& c : cases) {
     Session s(c.date);

@@ -1,10 +1,11 @@
+#include "log/csvexport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 
-#include "log/csvexport.h"
 #include "support/process.h"
 
 namespace parvelt::test {

@@ -82,7 +82,8 @@ TEST(MainMenu, EveryCellOfTheMenu) {
     }
     EXPECT_EQ(s.CellAt(12, 23), (Cell{'9', 11, 0}));
     EXPECT_EQ(s.CellAt(12, 24), (Cell{' ', 3, 0}));
-    EXPECT_EQ(s.Row(25), "   020790p Ver 1.e       12-23-2026      10:00:05     Package Numbering is ON   ");
+    EXPECT_EQ(s.Row(25),
+              "   020790p Ver 1.e       12-23-2026      10:00:05     Package Numbering is ON   ");
     EXPECT_EQ(s.CellAt(25, 4).fg, 11);
     EXPECT_EQ(s.CellAt(25, 26).fg, 11);
     EXPECT_EQ(s.CellAt(25, 42).fg, 6);

@@ -72,8 +72,8 @@ TEST(Console, TextThatDoesNotFitStartsOnNextRow) {
     int startCol;
   };
   const Case cases[] = {
-      {71, "1234567890", 5, 71},   // exactly the rest of the row
-      {72, "1234567890", 6, 1},    // one longer than the rest
+      {71, "1234567890", 5, 71},        // exactly the rest of the row
+      {72, "1234567890", 6, 1},         // one longer than the rest
       {1, std::string(85, 'x'), 5, 1},  // column 1: no line end first, wraps into row 6
   };
   for (const Case& c : cases) {
@@ -110,7 +110,12 @@ TEST(Console, LineEndOnRow24ScrollsRows1To24Only) {
 TEST(Console, CursorControlCodesMoveWithoutWriting) {
   Console con;
   con.Locate(10, 10);
-  con.Write("ab\x1D\x1D" "c\x1C" "d\x1E" "e\x1F\x1F" "f");
+  con.Write(
+      "ab\x1D\x1D"
+      "c\x1C"
+      "d\x1E"
+      "e\x1F\x1F"
+      "f");
   EXPECT_EQ(con.screen().At(10, 10).ch, 'c');
   EXPECT_EQ(con.screen().At(10, 11).ch, 'b');
   EXPECT_EQ(con.screen().At(10, 12).ch, 'd');

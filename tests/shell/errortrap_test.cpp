@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/channels.h"
 #include "menu/menu.h"
+#include "shell/channels.h"
 #include "support/rig.h"
 
 namespace parvelt::test {

@@ -1,11 +1,11 @@
 // F9 and the idle timer: when they are served and what their handlers leave on screen.
 #include "shell/events.h"
-#include "menu/menu.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "menu/menu.h"
 #include "support/rig.h"
 
 namespace parvelt::test {

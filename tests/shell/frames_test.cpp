@@ -23,9 +23,8 @@ TEST(DrawFrame, TitleColumnsRoundHalfToEven) {
   };
   for (const Case& c : cases) {
     Session s;
-    s.RunRoutine([&](App& app) {
-      DrawFrame(app, c.top, c.left, c.bottom, c.right, 2, 0, c.title);
-    });
+    s.RunRoutine(
+        [&](App& app) { DrawFrame(app, c.top, c.left, c.bottom, c.right, 2, 0, c.title); });
     EXPECT_EQ(s.Text(c.top, c.column, static_cast<int>(c.title.size())), c.title) << c.title;
     EXPECT_EQ(s.CellAt(c.top, c.column - 1).ch, c.column - 1 == c.left ? 0xC9 : 0xCD) << c.title;
   }

@@ -132,8 +132,7 @@ ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
 }
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "parvelt-run-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "parvelt-run-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   path_ = pattern;
 }

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/events.h"
 #include "menu/menu.h"
+#include "shell/events.h"
 
 namespace parvelt::test {
 
