@@ -1,15 +1,17 @@
-# Front door: make build | run | test | bench | install | fuzz
+# Front door: make build | run | test | bench | install | fuzz | lint | format-check
+SHELL   := /bin/bash
 BUILD   ?= build
 ASAN    ?= build-asan
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
 FUZZ    ?= build-fuzz
+TIDY    ?= build-tidy
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout log_csv
 FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
 FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 
-.PHONY: build run test bench install fuzz clean
+.PHONY: build run test bench install fuzz lint format-check clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -45,5 +47,16 @@ fuzz:
 	    -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
+# clang-tidy with the checks of .clang-tidy over every source of src/; any finding fails.
+lint:
+	cmake -S . -B $(TIDY) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	set -o pipefail; find src -name '*.cpp' -print0 | \
+	  xargs -0 -P $(JOBS) -n 4 clang-tidy -p $(TIDY) --quiet --extra-arg=-w 2>&1 | \
+	  { grep -v '^[0-9]* warnings\? generated' || true; }
+
+# The tree as .clang-format has it; lists what differs and fails.
+format-check:
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TIDY)

@@ -35,8 +35,8 @@ class SystemClock : public Clock {
 // Virtual time: starts at the given local date and time and moves only by Advance.
 class FakeClock : public Clock {
  public:
-  FakeClock(int month = 12, int day = 23, int year = 2026, int hour = 10, int minute = 0,
-            int second = 0);
+  explicit FakeClock(int month = 12, int day = 23, int year = 2026, int hour = 10, int minute = 0,
+                     int second = 0);
   std::string DateText() const override;
   std::string TimeText() const override;
   int SecondsSinceMidnight() const override;
