@@ -84,7 +84,7 @@ void EditDigits(App& app, int maxLength, std::string_view fill, std::string& tex
 }
 
 void AskYesNo(App& app, std::string& answer, std::string_view mark) {
-  SetColors(app, 26, 0);
+  SetColors(app, kLightGreen + kBlink, kBlack);
   answer.clear();
   WriteText(app, mark);
   for (;;) {
@@ -105,13 +105,13 @@ void AskYesNo(App& app, std::string& answer, std::string_view mark) {
 
 void AskLabelCount(App& app, int row, int col, int maxLength, std::string& count) {
   Locate(app, row, col);
-  SetColors(app, 3, 0);
+  SetColors(app, kCyan, kBlack);
   WriteText(app, "How Many Labels? ");
-  SetColors(app, 19, 0);
+  SetColors(app, kCyan + kBlink, kBlack);
   std::string digits;
   EditDigits(app, maxLength, app.FillChar, digits);
   count = digits;
-  SetForeground(app, 2);
+  SetForeground(app, kGreen);
 }
 
 }  // namespace parvelt

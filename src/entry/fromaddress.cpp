@@ -37,9 +37,9 @@ constexpr std::array<FormLine, 5> kFormLines{{
 
 // The five lines typed afresh into an empty form.
 void TypeFromAddress(App& app, Lines& from) {
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   ClearScreen(app);
-  DrawFrame(app, 5, 5, 20, 75, 2, 0, " From Address ");
+  DrawFrame(app, 5, 5, 20, 75, kGreen, kBlack, " From Address ");
   for (size_t i = 0; i < kFormLines.size(); ++i) {
     const FormLine& line = kFormLines[i];
     Locate(app, line.row, 10);
@@ -85,7 +85,7 @@ void EditFromAddress(App& app, Lines& from) {
   WriteText(app, "Do you want this Address Saved (Y/N)? ");
   AskYesNo(app, answer, app.FillChar);
   if (answer == "Y") SaveFromAddress(app, from);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 }  // namespace parvelt

@@ -63,7 +63,7 @@ void DrawForm(App& app, long total) {
   WriteLine(app, "View Shipping Log");
   Locate(app, 25, 7);
   WriteText(app, "Hit Q to Quit, B for previous record, Any other Key for next record");
-  SetColors(app, 13, 0);
+  SetColors(app, kLightMagenta, kBlack);
   for (const FormText& label : kLabels) {
     Locate(app, label.row, label.col);
     WriteText(app, label.text);
@@ -94,7 +94,7 @@ void ClearValues(App& app) {
 
 void ShowValues(App& app, long current, const ShownRecord& record) {
   const Lines& to = app.ShipToLines;
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   Locate(app, 21, 46);
   WriteNumber(app, current);
   Locate(app, 6, 36);

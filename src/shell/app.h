@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/colors.h"
 #include "model/console.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"

@@ -40,12 +40,12 @@ void NoLogFileExists(App& app, int) {
 
 // Also erases the archive's "File renamed", written before the rename was tried.
 void NoLogFileToRename(App& app, int) {
-  SetColors(app, 4, 0);
+  SetColors(app, kRed, kBlack);
   Locate(app, 22, 32);
   WriteText(app, "No Log File Exists");
   Locate(app, 11, 28);
   WriteLine(app, std::string(20, ' '));
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 void FileNotFound(App& app, int) {

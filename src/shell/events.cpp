@@ -55,11 +55,11 @@ void TogglePackageNumbering(App& app) {
   const int row = app.con.CursorRow();
   const int col = app.con.CursorCol();
   app.con.Locate(25, 55);
-  app.con.SetColors(12, 0);
+  app.con.SetColors(kLightRed, kBlack);
   app.con.Write("Package Numbering is ");
   app.con.Write(app.PackageNumbering ? "ON " : "OFF");
   app.con.Locate(row, col);
-  app.con.SetColors(2, 0);
+  app.con.SetColors(kGreen, kBlack);
   app.handlingF9 = false;
 }
 
@@ -81,10 +81,10 @@ void RunScreenSaver(App& app) {
     const double r2 = fraction();
     const double r3 = fraction();
     Locate(app, RoundHalfEven(r1 * 22 + 1), RoundHalfEven(r2 * 46 + 1));
-    SetColors(app, RoundHalfEven(r3 * 14 + 1), 0);
+    SetColors(app, RoundHalfEven(r3 * 14 + 1), kBlack);
     WriteText(app, "Hit any key, to return to menu.");
   }
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 }  // namespace parvelt
