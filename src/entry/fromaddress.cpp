@@ -10,6 +10,7 @@
 #include "entry/fields.h"
 #include "labels/preview.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 #include "shell/frames.h"
 
 namespace parvelt {
@@ -60,7 +61,7 @@ void SaveFromAddress(App& app, const Lines& from) {
 }  // namespace
 
 void LoadFromAddress(App& app, Lines& from) {
-  app.ErrorContext = "FromData";
+  app.ErrorContext = kFromDataTag;
   app.ResumePoint = 2;
   for (size_t i = 0; i < kDefaultLines.size(); ++i) from[i + 1] = kDefaultLines[i];
   InputChannel file;

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
 #include "shell/jump.h"
 
 namespace parvelt {
 
 namespace {
 
-constexpr int kAnyCode = 0;
+constexpr int kAnyCode = kOk;
 
 // A short message on the status row for 3 seconds, then blanked (25 blanks cover both texts).
 void StatusMessage(App& app, std::string_view text) {
@@ -86,13 +87,13 @@ struct TrapRow {
 };
 
 constexpr std::array<TrapRow, 8> kTrapRows{{
-    {53, "FromData", Skip},
-    {53, "LMView", NoLogFileExists},
-    {53, "LMRename", NoLogFileToRename},
-    {53, {}, FileNotFound},
-    {52, {}, BadFileNameOrNumber},
-    {50, {}, RecordOverflow},
-    {76, {}, PrinterNotFound},
+    {kFileNotFound, kFromDataTag, Skip},
+    {kFileNotFound, kLMViewTag, NoLogFileExists},
+    {kFileNotFound, kLMRenameTag, NoLogFileToRename},
+    {kFileNotFound, {}, FileNotFound},
+    {kChannelNotOpen, {}, BadFileNameOrNumber},
+    {kRecordOverflow, {}, RecordOverflow},
+    {kPathNotFound, {}, PrinterNotFound},
     {kAnyCode, {}, GeneralReport},
 }};
 
