@@ -17,6 +17,7 @@
 #include "log/logfile.h"
 #include "log/viewer.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 #include "shell/frames.h"
 
 namespace parvelt {
@@ -179,7 +180,7 @@ void KillLog(App& app) {
 }
 
 void PrintLog(App& app) {
-  app.ErrorContext = "LMView";
+  app.ErrorContext = kLMViewTag;
   InputChannel log;
   OpenInput(app, log, kLogName);
   PrintStream out;
@@ -207,7 +208,7 @@ void PrintLog(App& app) {
 }
 
 void ArchiveLog(App& app) {
-  app.ErrorContext = "LMRename";
+  app.ErrorContext = kLMRenameTag;
   ClearScreen(app);
   const std::string archive = ArchiveName(app.clock.DateText());
   Locate(app, 10, 20);

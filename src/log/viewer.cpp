@@ -11,6 +11,7 @@
 
 #include "log/logfile.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 
 namespace parvelt {
 
@@ -137,7 +138,7 @@ void EndOfFile(App& app, InputChannel& log) {
 }  // namespace
 
 void ViewLog(App& app) {
-  app.ErrorContext = "LMView";
+  app.ErrorContext = kLMViewTag;
   app.ResumePoint = 2;
   ClearScreen(app);
   const long total = CountRecords(app);
