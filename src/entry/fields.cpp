@@ -56,19 +56,14 @@ std::string KeyTextForm(const std::string& key) {
   return "0 + " + std::to_string(static_cast<unsigned char>(key[1]));
 }
 
-// Sleeps until a key arrives or an event falls due, so the poll loop does not spin.
-void AwaitKey(App& app) {
-  ShowScreen(app);
-  TakeInput(app, NextEventDeadline(app));
-}
-
 }  // namespace
 
 void WaitKey(App& app, std::string& keyText) {
   keyText.clear();
   std::string key = PollKey(app);
+  // Sleeps until a key arrives or an event falls due, so the poll loop does not spin.
   while (key.empty()) {
-    AwaitKey(app);
+    WaitForInput(app, EarliestDeadline(app, -1));
     key = PollKey(app);
   }
   keyText = KeyTextForm(key);

@@ -170,15 +170,6 @@ void DrawMainMenu(App& app) {
   }
 }
 
-// Sleeps until a key, an event or the next second of the clock, so the menu never spins.
-void AwaitActivity(App& app) {
-  int64_t deadline = app.clock.NowMs() + app.clock.MsToNextSecond();
-  int64_t event = NextEventDeadline(app);
-  if (event >= 0) deadline = std::min(deadline, event);
-  ShowScreen(app);
-  TakeInput(app, deadline);
-}
-
 // One drawing of the menu and its key loop; false when the operator quits.
 bool MenuPass(App& app) {
   ArmIdleTimer(app);
@@ -190,7 +181,8 @@ bool MenuPass(App& app) {
     Locate(app, 25, 42);
     WriteText(app, app.clock.TimeText());
     if (app.MenuKey.empty()) {
-      AwaitActivity(app);
+      // Until a key, an event or the clock's next second, so the menu never spins.
+      WaitForInput(app, EarliestDeadline(app, app.clock.NowMs() + app.clock.MsToNextSecond()));
       continue;
     }
     if (IsQuitKey(app.MenuKey)) return false;

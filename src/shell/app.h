@@ -101,9 +101,9 @@ void Pause(App& app, int seconds);
 // File, printer and command operations call it too.
 void BeginStep(App& app);
 
-// Moves keys from the terminal into the queue; waits until the monotonic deadline (-1: no limit)
-// when nothing is there yet. Returns whether anything arrived (a key or an F9 press).
-bool TakeInput(App& app, int64_t deadlineMs);
+// The one place the program sleeps: shows the screen, then waits until the monotonic deadline
+// (-1: no limit) or until a key or an F9 press arrives, and queues what has arrived.
+void WaitForInput(App& app, int64_t deadlineMs);
 // Sends the model to the terminal when it changed since it was last shown.
 void ShowScreen(App& app);
 // Puts a decoded key into the queue: soft keys as their texts, F9 as the mark.

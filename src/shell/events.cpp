@@ -1,5 +1,6 @@
 #include "shell/events.h"
 
+#include <algorithm>
 #include <random>
 
 #include "shell/jump.h"
@@ -22,9 +23,10 @@ bool EventMarked(App& app) {
   return app.f9Marked || app.idle.expired;
 }
 
-int64_t NextEventDeadline(const App& app) {
-  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return -1;
-  return app.idle.deadlineMs;
+int64_t EarliestDeadline(const App& app, int64_t deadlineMs) {
+  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return deadlineMs;
+  if (deadlineMs < 0) return app.idle.deadlineMs;
+  return std::min(deadlineMs, app.idle.deadlineMs);
 }
 
 void Checkpoint(App& app) {
