@@ -145,7 +145,6 @@ constexpr std::array<MenuItem, 9> kItems{{
 }};
 
 void DrawMainMenu(App& app) {
-  ++app.menuDraws;
   ClearScreen(app);
   DrawFrame(app, 3, 19, 14, 61, kGreen, kBlack, " Shipping Label Main Menu ");
   Locate(app, 25, 55);

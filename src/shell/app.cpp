@@ -119,7 +119,6 @@ void Beep(App& app) {
   BeginStep(app);
   ShowScreen(app);
   app.terminal.Bell();
-  ++app.beeps;
 }
 
 void SelectTextMode(App& app) { BeginStep(app); }

@@ -64,8 +64,6 @@ struct App {
   bool errorTrapArmed = false;
   int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
   uint64_t shownVersion = 0;
-  int beeps = 0;
-  int menuDraws = 0;  // how often the main menu was drawn, for tests and benchmarks
 };
 
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.

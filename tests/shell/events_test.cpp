@@ -168,7 +168,7 @@ TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
   s.At(kMenuAt + 905).Check([&] {
     EXPECT_NE(s.Screen().find("Shipping Label Main Menu"), std::string::npos);
     EXPECT_EQ(s.Screen().find("Current date"), std::string::npos);
-    EXPECT_EQ(s.app.menuDraws, 2);
+    EXPECT_EQ(s.MenuDraws(), 2);
   });
   s.Run();
 }
@@ -207,7 +207,7 @@ TEST(IdleTimer, F3DuringSaverEndsItAndTheRestReachesTheMenu) {
   s.Run();
   // "E" ends the saver (one redraw), "n" matches nothing (a second), "d" runs the date command,
   // which takes the Enter, and the menu is drawn a third time.
-  EXPECT_EQ(s.app.menuDraws, 4);
+  EXPECT_EQ(s.MenuDraws(), 4);
   EXPECT_NE(s.Screen().find("Shipping Label Main Menu"), std::string::npos);
 }
 
