@@ -56,19 +56,14 @@ std::string KeyTextForm(const std::string& key) {
   return "0 + " + std::to_string(static_cast<unsigned char>(key[1]));
 }
 
-// Sleeps until a key arrives or an event falls due, so the poll loop does not spin.
-void AwaitKey(App& app) {
-  ShowScreen(app);
-  TakeInput(app, NextEventDeadline(app));
-}
-
 }  // namespace
 
 void WaitKey(App& app, std::string& keyText) {
   keyText.clear();
   std::string key = PollKey(app);
+  // Sleeps until a key arrives or an event falls due, so the poll loop does not spin.
   while (key.empty()) {
-    AwaitKey(app);
+    WaitForInput(app, EarliestDeadline(app, -1));
     key = PollKey(app);
   }
   keyText = KeyTextForm(key);
@@ -84,7 +79,7 @@ void EditDigits(App& app, int maxLength, std::string_view fill, std::string& tex
 }
 
 void AskYesNo(App& app, std::string& answer, std::string_view mark) {
-  SetColors(app, 26, 0);
+  SetColors(app, kLightGreen + kBlink, kBlack);
   answer.clear();
   WriteText(app, mark);
   for (;;) {
@@ -105,13 +100,13 @@ void AskYesNo(App& app, std::string& answer, std::string_view mark) {
 
 void AskLabelCount(App& app, int row, int col, int maxLength, std::string& count) {
   Locate(app, row, col);
-  SetColors(app, 3, 0);
+  SetColors(app, kCyan, kBlack);
   WriteText(app, "How Many Labels? ");
-  SetColors(app, 19, 0);
+  SetColors(app, kCyan + kBlink, kBlack);
   std::string digits;
   EditDigits(app, maxLength, app.FillChar, digits);
   count = digits;
-  SetForeground(app, 2);
+  SetForeground(app, kGreen);
 }
 
 }  // namespace parvelt

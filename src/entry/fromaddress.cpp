@@ -10,6 +10,7 @@
 #include "entry/fields.h"
 #include "labels/preview.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 #include "shell/frames.h"
 
 namespace parvelt {
@@ -37,9 +38,9 @@ constexpr std::array<FormLine, 5> kFormLines{{
 
 // The five lines typed afresh into an empty form.
 void TypeFromAddress(App& app, Lines& from) {
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   ClearScreen(app);
-  DrawFrame(app, 5, 5, 20, 75, 2, 0, " From Address ");
+  DrawFrame(app, 5, 5, 20, 75, kGreen, kBlack, " From Address ");
   for (size_t i = 0; i < kFormLines.size(); ++i) {
     const FormLine& line = kFormLines[i];
     Locate(app, line.row, 10);
@@ -60,7 +61,7 @@ void SaveFromAddress(App& app, const Lines& from) {
 }  // namespace
 
 void LoadFromAddress(App& app, Lines& from) {
-  app.ErrorContext = "FromData";
+  app.ErrorContext = kFromDataTag;
   app.ResumePoint = 2;
   for (size_t i = 0; i < kDefaultLines.size(); ++i) from[i + 1] = kDefaultLines[i];
   InputChannel file;
@@ -85,7 +86,7 @@ void EditFromAddress(App& app, Lines& from) {
   WriteText(app, "Do you want this Address Saved (Y/N)? ");
   AskYesNo(app, answer, app.FillChar);
   if (answer == "Y") SaveFromAddress(app, from);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 }  // namespace parvelt

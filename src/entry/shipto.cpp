@@ -64,15 +64,15 @@ void WriteAt(App& app, int row, int col, std::string_view text) {
 }
 
 void SetUpScreen(App& app) {
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   ClearScreen(app);
-  DrawFrame(app, 5, 5, 20, 75, 2, 0, " Ship To Address ");
+  DrawFrame(app, 5, 5, 20, 75, kGreen, kBlack, " Ship To Address ");
   Locate(app, 21, 11);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, "Type ");
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   WriteText(app, "F3 ");
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, "to quit. ");
 }
 
@@ -100,7 +100,7 @@ bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
   ClearScreen(app);
   ShowLabel(app, from, shipTo);
   Locate(app, 24, 20);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, "Is This Label Right (Y/N)? ");
   std::string answer;
   AskYesNo(app, answer, app.FillChar);
@@ -111,9 +111,9 @@ bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
 int ChooseItem(App& app) {
   for (const Marker& marker : kMarkers) WriteAt(app, marker.row, 8, marker.text);
   Locate(app, 24, 20);
-  SetColors(app, 4, 0);
+  SetColors(app, kRed, kBlack);
   WriteText(app, "Enter Item number to change...");
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   std::string key;
   WaitKey(app, key);
   for (const Marker& marker : kMarkers)

@@ -135,13 +135,13 @@ void ShowScreenText(App& app, const HelpScreen& screen) {
 
 void ShowHelp(App& app) {
   ClearScreen(app);
-  DrawFrame(app, 1, 1, 25, 80, 13, 3, " Help & Program Info ");
-  SetColors(app, 10, 0);
+  DrawFrame(app, 1, 1, 25, 80, kLightMagenta, kCyan, " Help & Program Info ");
+  SetColors(app, kLightGreen, kBlack);
   for (const HelpScreen& screen : kScreens) {
     ShowScreenText(app, screen);
     ReadChar(app);
   }
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 }  // namespace parvelt

@@ -9,7 +9,7 @@ namespace parvelt {
 
 void LogLabelRun(App& app, const std::string& labelCount) {
   Locate(app, 15, 35);
-  SetColors(app, 26, 0);
+  SetColors(app, kLightGreen + kBlink, kBlack);
   WriteText(app, " L O G G I N G ");
   OutputChannel log;
   OpenAppend(app, log, kLogName);

@@ -17,6 +17,7 @@
 #include "log/logfile.h"
 #include "log/viewer.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 #include "shell/frames.h"
 
 namespace parvelt {
@@ -126,12 +127,12 @@ constexpr std::array<MenuItem, 6> kItems{{
 
 void DrawMaintenanceMenu(App& app) {
   ClearScreen(app);
-  DrawFrame(app, 5, 15, 14, 64, 2, 0, " Shipping Log Maintance ");
+  DrawFrame(app, 5, 15, 14, 64, kGreen, kBlack, " Shipping Log Maintance ");
   for (const MenuItem& item : kItems) {
     Locate(app, item.row, 35);
-    SetColors(app, 10, 0);
+    SetColors(app, kLightGreen, kBlack);
     WriteText(app, item.letter);
-    SetColors(app, 2, 0);
+    SetColors(app, kGreen, kBlack);
     WriteLine(app, item.rest);
   }
 }
@@ -179,7 +180,7 @@ void KillLog(App& app) {
 }
 
 void PrintLog(App& app) {
-  app.ErrorContext = "LMView";
+  app.ErrorContext = kLMViewTag;
   InputChannel log;
   OpenInput(app, log, kLogName);
   PrintStream out;
@@ -207,11 +208,11 @@ void PrintLog(App& app) {
 }
 
 void ArchiveLog(App& app) {
-  app.ErrorContext = "LMRename";
+  app.ErrorContext = kLMRenameTag;
   ClearScreen(app);
   const std::string archive = ArchiveName(app.clock.DateText());
   Locate(app, 10, 20);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, "The Log file will be saved as ");
   WriteText(app, archive);
   Locate(app, 11, 35);

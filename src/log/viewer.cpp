@@ -11,6 +11,7 @@
 
 #include "log/logfile.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 
 namespace parvelt {
 
@@ -63,7 +64,7 @@ void DrawForm(App& app, long total) {
   WriteLine(app, "View Shipping Log");
   Locate(app, 25, 7);
   WriteText(app, "Hit Q to Quit, B for previous record, Any other Key for next record");
-  SetColors(app, 13, 0);
+  SetColors(app, kLightMagenta, kBlack);
   for (const FormText& label : kLabels) {
     Locate(app, label.row, label.col);
     WriteText(app, label.text);
@@ -94,7 +95,7 @@ void ClearValues(App& app) {
 
 void ShowValues(App& app, long current, const ShownRecord& record) {
   const Lines& to = app.ShipToLines;
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   Locate(app, 21, 46);
   WriteNumber(app, current);
   Locate(app, 6, 36);
@@ -137,7 +138,7 @@ void EndOfFile(App& app, InputChannel& log) {
 }  // namespace
 
 void ViewLog(App& app) {
-  app.ErrorContext = "LMView";
+  app.ErrorContext = kLMViewTag;
   app.ResumePoint = 2;
   ClearScreen(app);
   const long total = CountRecords(app);

@@ -53,11 +53,11 @@ void ReturnAddress(App& app) {
   ShowFromAddress(app, app.FromLines);
   app.ResumePoint = 1;
   Locate(app, 14, 21);
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, "Is this the Right");
-  SetColors(app, 26, 0);
+  SetColors(app, kLightGreen + kBlink, kBlack);
   WriteText(app, " RETURN");
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
   WriteText(app, " Address ?  ");
   std::string answer;
   AskYesNo(app, answer, app.FillChar);
@@ -145,38 +145,28 @@ constexpr std::array<MenuItem, 9> kItems{{
 }};
 
 void DrawMainMenu(App& app) {
-  ++app.menuDraws;
   ClearScreen(app);
-  DrawFrame(app, 3, 19, 14, 61, 2, 0, " Shipping Label Main Menu ");
+  DrawFrame(app, 3, 19, 14, 61, kGreen, kBlack, " Shipping Label Main Menu ");
   Locate(app, 25, 55);
-  SetColors(app, 12, 0);
+  SetColors(app, kLightRed, kBlack);
   WriteText(app, "Package Numbering is ");
   WriteText(app, app.PackageNumbering ? "ON" : "OFF");
   Locate(app, 25, 4);
-  SetColors(app, 11, 0);
+  SetColors(app, kLightCyan, kBlack);
   WriteText(app, app.VersionText);
   Locate(app, 25, 26);
   WriteText(app, app.clock.DateText());
   for (const MenuItem& item : kItems) {
     Locate(app, item.row, item.col);
-    SetColors(app, 11, 0);
+    SetColors(app, kLightCyan, kBlack);
     WriteText(app, item.letter);
-    SetColors(app, 3, 0);
+    SetColors(app, kCyan, kBlack);
     if (item.endLine) {
       WriteLine(app, item.rest);
     } else {
       WriteText(app, item.rest);
     }
   }
-}
-
-// Sleeps until a key, an event or the next second of the clock, so the menu never spins.
-void AwaitActivity(App& app) {
-  int64_t deadline = app.clock.NowMs() + app.clock.MsToNextSecond();
-  int64_t event = NextEventDeadline(app);
-  if (event >= 0) deadline = std::min(deadline, event);
-  ShowScreen(app);
-  TakeInput(app, deadline);
 }
 
 // One drawing of the menu and its key loop; false when the operator quits.
@@ -186,11 +176,12 @@ bool MenuPass(App& app) {
   app.MenuKey.clear();
   while (app.MenuKey.empty()) {
     app.MenuKey = PollKey(app);
-    SetColors(app, 6, 0);
+    SetColors(app, kBrown, kBlack);
     Locate(app, 25, 42);
     WriteText(app, app.clock.TimeText());
     if (app.MenuKey.empty()) {
-      AwaitActivity(app);
+      // Until a key, an event or the clock's next second, so the menu never spins.
+      WaitForInput(app, EarliestDeadline(app, app.clock.NowMs() + app.clock.MsToNextSecond()));
       continue;
     }
     if (IsQuitKey(app.MenuKey)) return false;
@@ -208,7 +199,7 @@ bool MenuPass(App& app) {
 void Quit(App& app) {
   ClearScreen(app);
   SelectTextMode(app);
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   ShowScreen(app);
 }
 
@@ -219,7 +210,7 @@ void StartUp(App& app) {
   ShowSplash(app);
   BuildDateText(app, app.TodayText);
   SelectTextMode(app);
-  SetColors(app, 10, 0);
+  SetColors(app, kLightGreen, kBlack);
   Locate(app, 1, 62);
   WriteLine(app, app.TodayText);
   Locate(app, 1, 1);

@@ -1,6 +1,5 @@
 #include "shell/app.h"
 
-#include <algorithm>
 #include <array>
 
 #include "platform/signals.h"
@@ -31,6 +30,14 @@ void CheckSignal() {
   if (int sig = PendingSignal()) throw Terminated{sig};
 }
 
+// Moves what the terminal has by the deadline into the queue.
+void QueueArrivals(App& app, int64_t deadlineMs) {
+  CheckSignal();
+  const std::vector<Key> arrived = app.terminal.Wait(deadlineMs);
+  CheckSignal();
+  for (Key key : arrived) QueueKey(app, key);
+}
+
 }  // namespace
 
 void QueueKey(App& app, Key key) {
@@ -48,15 +55,9 @@ void QueueKey(App& app, Key key) {
   app.keys.push_back(key);
 }
 
-bool TakeInput(App& app, int64_t deadlineMs) {
-  CheckSignal();
-  const std::vector<Key> arrived = app.terminal.Wait(deadlineMs);
-  CheckSignal();
-  if (arrived.empty()) return false;  // the common case: every step looks, few find a key
-  const bool marked = app.f9Marked;
-  const size_t before = app.keys.size();
-  for (Key key : arrived) QueueKey(app, key);
-  return app.keys.size() > before || (app.f9Marked && !marked);
+void WaitForInput(App& app, int64_t deadlineMs) {
+  ShowScreen(app);
+  QueueArrivals(app, deadlineMs);
 }
 
 void ShowScreen(App& app) {
@@ -67,7 +68,7 @@ void ShowScreen(App& app) {
 
 // Draining first means keys and F9 presses are known as soon as they arrive.
 void BeginStep(App& app) {
-  TakeInput(app, app.clock.NowMs());
+  QueueArrivals(app, app.clock.NowMs());
   Checkpoint(app);
 }
 
@@ -118,7 +119,6 @@ void Beep(App& app) {
   BeginStep(app);
   ShowScreen(app);
   app.terminal.Bell();
-  ++app.beeps;
 }
 
 void SelectTextMode(App& app) { BeginStep(app); }
@@ -134,32 +134,25 @@ std::string PollKey(App& app) {
   return KeyText(key);
 }
 
-static Key WaitForKey(App& app) {
+// A waiting read is one step: an event falling due meanwhile does not wake it.
+static Key TakeKey(App& app) {
   BeginStep(app);
-  while (app.keys.empty()) {
-    ShowScreen(app);
-    TakeInput(app, -1);
-  }
+  while (app.keys.empty()) WaitForInput(app, -1);
   Key key = app.keys.front();
   app.keys.pop_front();
   return key;
 }
 
-char ReadChar(App& app) { return static_cast<char>(WaitForKey(app).code); }
+char ReadChar(App& app) { return static_cast<char>(TakeKey(app).code); }
 
-std::string ReadKey(App& app) { return KeyText(WaitForKey(app)); }
+std::string ReadKey(App& app) { return KeyText(TakeKey(app)); }
 
 void Pause(App& app, int seconds) {
   BeginStep(app);
   const size_t waiting = app.keys.size();
   const int64_t end = app.clock.NowMs() + int64_t{seconds} * 1000;
-  while (app.clock.NowMs() < end && app.keys.size() <= waiting && !EventMarked(app)) {
-    int64_t deadline = end;
-    int64_t event = NextEventDeadline(app);
-    if (event >= 0) deadline = std::min(deadline, event);
-    ShowScreen(app);
-    TakeInput(app, deadline);
-  }
+  while (app.clock.NowMs() < end && app.keys.size() <= waiting && !EventMarked(app))
+    WaitForInput(app, EarliestDeadline(app, end));
   Checkpoint(app);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/colors.h"
 #include "model/console.h"
 #include "platform/clock.h"
 #include "platform/terminal.h"
@@ -63,8 +64,6 @@ struct App {
   bool errorTrapArmed = false;
   int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
   uint64_t shownVersion = 0;
-  int beeps = 0;
-  int menuDraws = 0;  // how often the main menu was drawn, for tests and benchmarks
 };
 
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
@@ -100,9 +99,9 @@ void Pause(App& app, int seconds);
 // File, printer and command operations call it too.
 void BeginStep(App& app);
 
-// Moves keys from the terminal into the queue; waits until the monotonic deadline (-1: no limit)
-// when nothing is there yet. Returns whether anything arrived (a key or an F9 press).
-bool TakeInput(App& app, int64_t deadlineMs);
+// The one place the program sleeps: shows the screen, then waits until the monotonic deadline
+// (-1: no limit) or until a key or an F9 press arrives, and queues what has arrived.
+void WaitForInput(App& app, int64_t deadlineMs);
 // Sends the model to the terminal when it changed since it was last shown.
 void ShowScreen(App& app);
 // Puts a decoded key into the queue: soft keys as their texts, F9 as the mark.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
 #include "shell/events.h"
 
 namespace parvelt {
@@ -182,10 +183,10 @@ int RunCommand(App& app, std::string_view commandLine) {
   if (command == "time") run = TimeCommand;
   if (command == "dir *.shp") run = DirCommand;
   if (command == "pause") run = PauseCommand;
-  if (run == nullptr) return 5;
+  if (run == nullptr) return kCommandNotStarted;
   CommandScope scope(app);
   run(app);
-  return 0;
+  return kOk;
 }
 
 }  // namespace parvelt

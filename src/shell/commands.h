@@ -9,8 +9,8 @@
 
 namespace parvelt {
 
-// Runs "Date", "Time", "dir *.shp" or "pause" (any case); 0, or the error code when the command
-// cannot be started (5).
+// Runs "Date", "Time", "dir *.shp" or "pause" (any case); kOk, or kCommandNotStarted for any other
+// command.
 int RunCommand(App& app, std::string_view commandLine);
 
 }  // namespace parvelt

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/errors.h"
 #include "shell/jump.h"
 
 namespace parvelt {
 
 namespace {
 
-constexpr int kAnyCode = 0;
+constexpr int kAnyCode = kOk;
 
 // A short message on the status row for 3 seconds, then blanked (25 blanks cover both texts).
 void StatusMessage(App& app, std::string_view text) {
@@ -40,12 +41,12 @@ void NoLogFileExists(App& app, int) {
 
 // Also erases the archive's "File renamed", written before the rename was tried.
 void NoLogFileToRename(App& app, int) {
-  SetColors(app, 4, 0);
+  SetColors(app, kRed, kBlack);
   Locate(app, 22, 32);
   WriteText(app, "No Log File Exists");
   Locate(app, 11, 28);
   WriteLine(app, std::string(20, ' '));
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 void FileNotFound(App& app, int) {
@@ -86,13 +87,13 @@ struct TrapRow {
 };
 
 constexpr std::array<TrapRow, 8> kTrapRows{{
-    {53, "FromData", Skip},
-    {53, "LMView", NoLogFileExists},
-    {53, "LMRename", NoLogFileToRename},
-    {53, {}, FileNotFound},
-    {52, {}, BadFileNameOrNumber},
-    {50, {}, RecordOverflow},
-    {76, {}, PrinterNotFound},
+    {kFileNotFound, kFromDataTag, Skip},
+    {kFileNotFound, kLMViewTag, NoLogFileExists},
+    {kFileNotFound, kLMRenameTag, NoLogFileToRename},
+    {kFileNotFound, {}, FileNotFound},
+    {kChannelNotOpen, {}, BadFileNameOrNumber},
+    {kRecordOverflow, {}, RecordOverflow},
+    {kPathNotFound, {}, PrinterNotFound},
     {kAnyCode, {}, GeneralReport},
 }};
 

@@ -1,5 +1,6 @@
 #include "shell/events.h"
 
+#include <algorithm>
 #include <random>
 
 #include "shell/jump.h"
@@ -22,9 +23,10 @@ bool EventMarked(App& app) {
   return app.f9Marked || app.idle.expired;
 }
 
-int64_t NextEventDeadline(const App& app) {
-  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return -1;
-  return app.idle.deadlineMs;
+int64_t EarliestDeadline(const App& app, int64_t deadlineMs) {
+  if (app.commandDepth > 0 || !app.idle.armed || app.idle.expired) return deadlineMs;
+  if (deadlineMs < 0) return app.idle.deadlineMs;
+  return std::min(deadlineMs, app.idle.deadlineMs);
 }
 
 void Checkpoint(App& app) {
@@ -55,11 +57,11 @@ void TogglePackageNumbering(App& app) {
   const int row = app.con.CursorRow();
   const int col = app.con.CursorCol();
   app.con.Locate(25, 55);
-  app.con.SetColors(12, 0);
+  app.con.SetColors(kLightRed, kBlack);
   app.con.Write("Package Numbering is ");
   app.con.Write(app.PackageNumbering ? "ON " : "OFF");
   app.con.Locate(row, col);
-  app.con.SetColors(2, 0);
+  app.con.SetColors(kGreen, kBlack);
   app.handlingF9 = false;
 }
 
@@ -81,10 +83,10 @@ void RunScreenSaver(App& app) {
     const double r2 = fraction();
     const double r3 = fraction();
     Locate(app, RoundHalfEven(r1 * 22 + 1), RoundHalfEven(r2 * 46 + 1));
-    SetColors(app, RoundHalfEven(r3 * 14 + 1), 0);
+    SetColors(app, RoundHalfEven(r3 * 14 + 1), kBlack);
     WriteText(app, "Hit any key, to return to menu.");
   }
-  SetColors(app, 2, 0);
+  SetColors(app, kGreen, kBlack);
 }
 
 }  // namespace parvelt

@@ -14,8 +14,9 @@ void RunScreenSaver(App& app);
 
 void ArmIdleTimer(App& app);
 void DisarmIdleTimer(App& app);
-// The earliest monotonic time at which an event falls due, or -1.
-int64_t NextEventDeadline(const App& app);
+// The earlier of the monotonic deadline (-1: none) and the time the next event falls due; -1 when
+// there is neither.
+int64_t EarliestDeadline(const App& app, int64_t deadlineMs);
 bool EventMarked(App& app);
 
 }  // namespace parvelt

@@ -56,7 +56,7 @@ std::string BannerRow(int row) {
 
 void ShowSplash(App& app) {
   ClearScreen(app);
-  SetColors(app, 10, 2);
+  SetColors(app, kLightGreen, kGreen);
   Locate(app, 5, 1);
   WriteLine(app, std::string(74, '\xB0'));
   for (int row = 0; row < kGlyphRows; ++row) WriteLine(app, BannerRow(row));

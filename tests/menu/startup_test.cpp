@@ -119,7 +119,7 @@ TEST(MainMenu, F5RedrawsTenTimesAndF6Eleven) {
     s.WithReturnAddress();
     s.Press(F(key)).Type("q");
     EXPECT_EQ(s.Run(), 0);
-    EXPECT_EQ(s.app.menuDraws, 1 + draws) << "F" << key;
+    EXPECT_EQ(s.MenuDraws(), 1 + draws) << "F" << key;
   }
 }
 
@@ -128,7 +128,7 @@ TEST(MainMenu, ExtendedAndUnknownKeysOnlyRedraw) {
   s.WithReturnAddress();
   s.Press(F(1)).Press(kUp).Press(F(10)).Press(ExtendedKey(16)).Type("xZ9").Type("q");
   EXPECT_EQ(s.Run(), 0);
-  EXPECT_EQ(s.app.menuDraws, 8);
+  EXPECT_EQ(s.MenuDraws(), 8);
 }
 
 TEST(MainMenu, LowerCaseCommandsWork) {

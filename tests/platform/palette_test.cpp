@@ -16,24 +16,45 @@ TEST(Palette, ChosenFromTheTerminalsColours) {
   EXPECT_EQ(ChoosePalette(false, 0, 0), Palette::kMono);
 }
 
-// Every colour combination gets a pair of its own whose colours are the ones asked for.
+// The expected values below come from the colours' names, not from the table under test: curses
+// numbers black, red, green, yellow, blue, magenta, cyan, white as 0 to 7, and DOS brown is curses
+// yellow.
+constexpr int kCursesBlack = 0, kCursesRed = 1, kCursesGreen = 2, kCursesYellow = 3,
+              kCursesBlue = 4, kCursesMagenta = 5, kCursesCyan = 6, kCursesWhite = 7;
+// DOS black, blue, green, cyan, red, magenta, brown, white.
+constexpr int kCursesOfDos[8] = {kCursesBlack, kCursesBlue,    kCursesGreen,  kCursesCyan,
+                                 kCursesRed,   kCursesMagenta, kCursesYellow, kCursesWhite};
+
+TEST(Palette, DosOrderBecomesCursesOrder) {
+  for (int dos = 0; dos < 8; ++dos) EXPECT_EQ(kDosToCurses[dos], kCursesOfDos[dos]) << dos;
+}
+
+// kSixteen: one pair a combination, 1 + bg * 16 + fg in DOS numbers, bright foregrounds as curses
+// colours 8 to 15. kEight: (7 - fg) * 8 + bg in curses numbers, so white on black is pair 0.
 TEST(Palette, EachCombinationShowsItsOwnColours) {
   for (Palette palette : {Palette::kSixteen, Palette::kEight}) {
     std::set<int> pairs;
-    const int fgCount = palette == Palette::kSixteen ? 16 : 8;
-    for (int fg = 0; fg < fgCount; ++fg) {
+    const bool sixteen = palette == Palette::kSixteen;
+    for (int fg = 0; fg < 16; ++fg) {
       for (int bg = 0; bg < 8; ++bg) {
         const CellStyle style = StyleOf(palette, fg, bg);
-        EXPECT_TRUE(pairs.insert(style.pair).second);
-        EXPECT_GE(style.pair, palette == Palette::kSixteen ? 1 : 0);
+        const int cursesFg = kCursesOfDos[fg % 8];
+        const int cursesBg = kCursesOfDos[bg];
+        const int pair = sixteen ? 1 + bg * 16 + fg : (kCursesWhite - cursesFg) * 8 + cursesBg;
+        EXPECT_EQ(style, (CellStyle{pair, !sixteen && fg >= 8, false, false}))
+            << fg << " on " << bg;
+        // kEight shares a pair between a colour and its bright form, told apart by bold.
+        if (sixteen || fg < 8) {
+          EXPECT_TRUE(pairs.insert(style.pair).second) << fg << " on " << bg;
+        }
         EXPECT_LE(style.pair, LastPair(palette));
         if (style.pair == 0) continue;  // white on black by assume_default_colors
         const PairColors colors = ColorsOfPair(palette, style.pair);
-        const int base = kDosToCurses[fg % 8];
-        EXPECT_EQ(colors.fg, fg >= 8 ? base + 8 : base) << fg << " on " << bg;
-        EXPECT_EQ(colors.bg, kDosToCurses[bg]) << fg << " on " << bg;
+        EXPECT_EQ(colors.fg, sixteen && fg >= 8 ? cursesFg + 8 : cursesFg) << fg << " on " << bg;
+        EXPECT_EQ(colors.bg, cursesBg) << fg << " on " << bg;
       }
     }
+    EXPECT_EQ(pairs.size(), sixteen ? 128u : 64u);
   }
 }
 

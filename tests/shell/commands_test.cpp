@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/errors.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -27,7 +28,7 @@ TEST(Commands, DateShowsAsksAndSetsTheClock) {
       Locate(app, 17, 1);
       code = RunCommand(app, "Date");
     });
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, kOk);
     EXPECT_EQ(s.clock.DateText(), c.date) << c.typed;
     EXPECT_EQ(s.Text(17, 1, 30), "Current date is Wed 12-23-2026") << c.typed;
     EXPECT_EQ(s.Text(18, 1, 27), "Enter new date (mm-dd-yy): ") << c.typed;
@@ -89,7 +90,7 @@ TEST(Commands, UnknownCommandCannotStart) {
   Session s;
   int code = 0;
   s.RunRoutine([&](App& app) { code = RunCommand(app, "format c:"); });
-  EXPECT_EQ(code, 5);
+  EXPECT_EQ(code, kCommandNotStarted);
 }
 
 }  // namespace

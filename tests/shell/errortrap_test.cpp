@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "platform/errors.h"
 #include "shell/channels.h"
 #include "support/rig.h"
 
@@ -186,7 +187,7 @@ TEST(ErrorTrap, SkipsSilentlyUnderFromData) {
     before = s.Screen();
     app.ErrorContext = "FromData";
     app.ResumePoint = 1;
-    ErrorTrap(app, 53);
+    ErrorTrap(app, kFileNotFound);
   });
   EXPECT_EQ(s.Screen(), before);
   EXPECT_EQ(s.Now(), 0.0);
@@ -198,9 +199,9 @@ TEST(ErrorTrap, StatusMessagesAndMissingLogRenameUseTheirColours) {
   RunAndCatch(s, [&](App& app) {
     SetColors(app, 14, 1);
     app.ResumePoint = 0;
-    ErrorTrap(app, 52);
+    ErrorTrap(app, kChannelNotOpen);
     app.ErrorContext = "LMRename";
-    ErrorTrap(app, 53);
+    ErrorTrap(app, kFileNotFound);
   });
   EXPECT_EQ(s.CellAt(25, 56), (Cell{' ', 14, 1}));
   EXPECT_EQ(s.CellAt(22, 32), (Cell{'N', 4, 0}));
@@ -219,7 +220,7 @@ TEST(ErrorTrap, PrinterNotFoundFollowsTheFittingRule) {
     Outcome outcome = RunAndCatch(s, [&](App& app) {
       SetColors(app, 3, 0);
       Locate(app, 10, col);
-      ErrorTrap(app, 76);
+      ErrorTrap(app, kPathNotFound);
     });
     EXPECT_EQ(outcome, Outcome::Returned);
     const int firstRow = col <= 12 ? 10 : 11;
@@ -238,7 +239,7 @@ TEST(ErrorTrap, KeyDuringThePauseEndsItAndIsLeftForTheNextRead) {
   s.At(1).Type("x");
   RunAndCatch(s, [&](App& app) {
     app.ResumePoint = 0;
-    ErrorTrap(app, 53);
+    ErrorTrap(app, kFileNotFound);
   });
   EXPECT_EQ(s.Now(), 1.0);
   ASSERT_EQ(s.app.keys.size(), 1u);
@@ -251,7 +252,7 @@ TEST(ErrorTrap, DoesNothingBeforeItIsArmed) {
     app.errorTrapArmed = false;
     Locate(app, 3, 3);
     WriteText(app, "kept");
-    ErrorTrap(app, 61);
+    ErrorTrap(app, kDiskFull);
   });
   EXPECT_EQ(s.Text(3, 3, 4), "kept");
 }

@@ -110,6 +110,52 @@ TEST(Pause, KeyEndsItWithoutBeingTakenButWaitingKeysDoNot) {
   EXPECT_EQ(next, "wk");
 }
 
+// The idle timer bounds every sleep but a waiting read's, and never while a command runs.
+TEST(WaitForInput, EarliestDeadlineIsBoundedByTheArmedIdleTimer) {
+  struct Case {
+    bool armed, expired;
+    int commandDepth;
+    int64_t deadline, expected;
+  };
+  const Case cases[] = {
+      {false, false, 0, -1, -1},          {false, false, 0, 2'000, 2'000},
+      {true, false, 0, -1, 900'000},      {true, false, 0, 2'000, 2'000},
+      {true, false, 0, 950'000, 900'000}, {true, true, 0, 2'000, 2'000},
+      {true, false, 1, -1, -1},           {true, false, 1, 950'000, 950'000},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    s.app.idle.armed = c.armed;
+    s.app.idle.expired = c.expired;
+    s.app.idle.deadlineMs = 900'000;
+    s.app.commandDepth = c.commandDepth;
+    EXPECT_EQ(EarliestDeadline(s.app, c.deadline), c.expected)
+        << c.armed << c.expired << c.commandDepth << " " << c.deadline;
+  }
+}
+
+// The screen is shown before the sleep, once, and a soft key arrives as its text.
+TEST(WaitForInput, ShowsThenSleepsUntilAKeyOrTheDeadline) {
+  Session s;
+  s.At(3).Press(F(3));
+  std::vector<double> woke;
+  int showsBefore = 0;
+  int showsAfter = 0;
+  s.RunRoutine([&](App& app) {
+    WriteText(app, "x");
+    showsBefore = s.terminal.shows;
+    WaitForInput(app, 1'000);
+    woke.push_back(s.Now());
+    WaitForInput(app, -1);
+    woke.push_back(s.Now());
+    showsAfter = s.terminal.shows;
+  });
+  EXPECT_EQ(woke, (std::vector<double>{1, 3}));
+  EXPECT_EQ(showsAfter - showsBefore, 1);
+  EXPECT_EQ(s.app.keys.size(), 4u);
+  EXPECT_EQ(s.app.keys.front().code, 'E');
+}
+
 TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
   Session s;
   s.WithReturnAddress();
@@ -122,7 +168,7 @@ TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
   s.At(kMenuAt + 905).Check([&] {
     EXPECT_NE(s.Screen().find("Shipping Label Main Menu"), std::string::npos);
     EXPECT_EQ(s.Screen().find("Current date"), std::string::npos);
-    EXPECT_EQ(s.app.menuDraws, 2);
+    EXPECT_EQ(s.MenuDraws(), 2);
   });
   s.Run();
 }
@@ -161,7 +207,7 @@ TEST(IdleTimer, F3DuringSaverEndsItAndTheRestReachesTheMenu) {
   s.Run();
   // "E" ends the saver (one redraw), "n" matches nothing (a second), "d" runs the date command,
   // which takes the Enter, and the menu is drawn a third time.
-  EXPECT_EQ(s.app.menuDraws, 4);
+  EXPECT_EQ(s.MenuDraws(), 4);
   EXPECT_NE(s.Screen().find("Shipping Label Main Menu"), std::string::npos);
 }
 

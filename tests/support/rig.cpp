@@ -61,6 +61,7 @@ bool ScriptedTerminal::TakeDue(std::vector<Key>& out) {
 }
 
 std::vector<Key> ScriptedTerminal::Wait(int64_t deadlineMs) {
+  if (onLook) onLook();
   std::vector<Key> keys;
   for (;;) {
     if (TakeDue(keys)) return keys;
@@ -93,7 +94,15 @@ Session::Session(std::string_view date, std::string_view time)
     : clock(MakeClock(date, time)),
       terminal(clock),
       dir(MakeTempDir()),
-      app(clock, terminal, dir, dir + "/printer.prn") {}
+      app(clock, terminal, dir, dir + "/printer.prn") {
+  terminal.onLook = [this] { NoteMenuTitle(); };
+}
+
+void Session::NoteMenuTitle() {
+  const bool shown = Text(3, 27, 26) == " Shipping Label Main Menu ";
+  if (shown && !menuTitleShown_) ++menuDraws_;
+  menuTitleShown_ = shown;
+}
 
 Session::~Session() {
   std::error_code ec;

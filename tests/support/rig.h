@@ -31,7 +31,8 @@ class ScriptedTerminal : public Terminal {
   void AddCheck(int64_t atMs, std::function<void()> check);
   int64_t LastEntryMs() const;
 
-  int64_t horizonMs = 0;  // waits beyond this, with nothing scripted, stop the run
+  int64_t horizonMs = 0;         // waits beyond this, with nothing scripted, stop the run
+  std::function<void()> onLook;  // run as every step looks at the keyboard, before the script
   int shows = 0;
   int bells = 0;
 
@@ -85,7 +86,11 @@ class Session {
   std::string Text(int row, int col, int length) const;
   Cell CellAt(int row, int col) const;
   std::string Screen() const;  // all 25 rows joined by '\n'
-  int Beeps() const { return app.beeps; }
+  int Beeps() const { return terminal.bells; }
+  // How often the main menu was drawn: every drawing clears the screen before it writes the title,
+  // and every step in between looks at the keyboard, so each drawing is one appearance of the
+  // title.
+  int MenuDraws() const { return menuDraws_; }
   double Now() const { return static_cast<double>(clock.NowMs()) / 1000.0; }
 
   // Writes a from.shp, so that start-up takes its plain 5 seconds (no missing-file message).
@@ -108,7 +113,10 @@ class Session {
  private:
   static constexpr int64_t kSettleMs = 10'000;
   int64_t HorizonMs(double extraSeconds) const;
+  void NoteMenuTitle();
   int64_t scriptMs_ = 0;
+  bool menuTitleShown_ = false;
+  int menuDraws_ = 0;
 };
 
 // Sets up the shared data as start-up steps 1 to 6 do, for tests of single routines.
