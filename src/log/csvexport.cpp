@@ -9,7 +9,7 @@
 
 #include "log/logfile.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/item_reader.h"
 
 namespace parvelt {
 

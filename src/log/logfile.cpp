@@ -3,6 +3,7 @@
 // and is on the disk before the file is closed.
 #include "log/logfile.h"
 
+#include "log/record.h"
 #include "shell/channels.h"
 
 namespace parvelt {
@@ -11,8 +12,8 @@ void LogLabelRun(App& app, const std::string& labelCount) {
   Locate(app, 15, 35);
   SetColors(app, 26, 0);
   WriteText(app, " L O G G I N G ");
-  OutputChannel log;
-  OpenAppend(app, log, kLogName);
+  AppendChannel log;
+  OpenAppend(app, log, kLogName, IsTornRecord);
   const Lines& to = app.ShipToLines;
   WriteRecord(app, log,
               RecordLine({app.clock.DateText(), app.clock.TimeText(), labelCount, to[1], to[2],

@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 
 extern char** environ;
 
