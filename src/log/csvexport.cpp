@@ -26,13 +26,13 @@ struct Reason {
 };
 
 constexpr std::array<Reason, 7> kReasons{{
-    {53, "no such file"},
-    {70, "permission denied"},
-    {75, "not a readable file"},
-    {76, "path not found"},
-    {64, "invalid file name"},
-    {67, "too many open files"},
-    {57, "input/output error"},
+    {kFileNotFound, "no such file"},
+    {kPermissionDenied, "permission denied"},
+    {kPathAccessError, "not a readable file"},
+    {kPathNotFound, "path not found"},
+    {kBadFileName, "invalid file name"},
+    {kTooManyFiles, "too many open files"},
+    {kDeviceIoError, "input/output error"},
 }};
 
 std::string ReasonText(int code) {
@@ -171,10 +171,10 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   for (long number = 1; !reader->AtEnd() && out; ++number) {
     int got = 0;
     const int code = ReadRecord(*reader, slots, got);
-    if (code != 0) {
+    if (code != kOk) {
       out.flush();
       err << "parvelt: " << shown << ": record " << number;
-      if (code == 62) {
+      if (code == kReadPastEnd) {
         err << " is cut short after " << got << " of its " << kRecordItems
             << " fields; only the records before it were written\n";
       } else {
