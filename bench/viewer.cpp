@@ -23,9 +23,11 @@
 
 #include "log/logfile.h"
 #include "log/maintenance.h"
+#include "log/record.h"
 #include "menu/menu.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/errors.h"
+#include "platform/item_reader.h"
 #include "platform/terminal.h"
 #include "shell/app.h"
 
@@ -77,10 +79,10 @@ long TotalShown(parvelt::App& app) {
 double ReaderAlone(const std::string& dir) {
   const SteadyClock::time_point start = SteadyClock::now();
   std::unique_ptr<parvelt::TextReader> reader;
-  if (parvelt::TextReader::Open(dir, parvelt::kLogName, reader) != 0) return -1;
+  if (parvelt::TextReader::Open(dir, parvelt::kLogName, reader) != parvelt::kOk) return -1;
   std::string item;
   while (!reader->AtEnd()) {
-    for (int field = 0; field < 9; ++field) reader->ReadItem(item);
+    for (int field = 0; field < parvelt::kRecordItems; ++field) reader->ReadItem(item);
   }
   return Seconds(start, SteadyClock::now());
 }

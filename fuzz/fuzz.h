@@ -51,13 +51,13 @@ class ReferenceReader {
   size_t pos_ = 0;
 };
 
-// A record of the log: its items, and whether all nine were there.
+// A record of the log: its items, and whether all of a record's items were there.
 struct ReferenceRecord {
   std::vector<std::string> fields;
   bool whole = false;
 };
-// The records the program's readers see: while not at the end, read nine items (stopping at the
-// first that is missing).
+// The records the program's readers see: while not at the end, read a record's items (stopping at
+// the first that is missing).
 std::vector<ReferenceRecord> ReferenceRecords(std::string_view data);
 
 // A folder for this process's scratch files, removed at exit.

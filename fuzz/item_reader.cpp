@@ -1,12 +1,15 @@
 // The buffered item reader of from.shp and ship.shp against the plain reference reading of the
 // same bytes: the same items, the same end, and every call moves on (no endless loop); passing
-// over items (1 to 9 at a time, as the viewer does) stops where reading them would. A first
-// byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the reader
-// (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
+// over items (1 to a record's items at a time, as the viewer does) stops where reading them
+// would. A first byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the
+// reader (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
+#include "platform/item_reader.h"
+
 #include <memory>
 
 #include "fuzz.h"
-#include "platform/files.h"
+#include "log/record.h"
+#include "platform/errors.h"
 
 namespace parvelt::fuzz {
 
@@ -30,7 +33,7 @@ int FuzzItemReader(const uint8_t* data, size_t size) {
   const std::string text = Padded(data, size);
   WriteScratch("items.shp", text);
   std::unique_ptr<TextReader> reader;
-  Require(TextReader::Open(ScratchDir(), "ITEMS.SHP", reader) == 0, "the file opens");
+  Require(TextReader::Open(ScratchDir(), "ITEMS.SHP", reader) == kOk, "the file opens");
   if (!reader) return 0;
   ReferenceReader reference(text);
   std::string item, expected;
@@ -39,9 +42,9 @@ int FuzzItemReader(const uint8_t* data, size_t size) {
     Require(reader->AtEnd() == reference.AtEnd(), "both at the end, or neither");
     const bool more = reference.ReadItem(expected);
     const int code = reader->ReadItem(item);
-    Require(code == (more ? 0 : 62), "an item exactly when the reference has one, else 62");
+    Require(code == (more ? kOk : kReadPastEnd), "an item exactly when the reference has one");
     if (!more) {
-      Require(reader->ReadItem(item) == 62 && reader->AtEnd(), "the end stays the end");
+      Require(reader->ReadItem(item) == kReadPastEnd && reader->AtEnd(), "the end stays the end");
       return 0;
     }
     Require(item == expected, "the same item as the reference");
@@ -54,16 +57,17 @@ namespace {
 
 void SkipLikeReading(const std::string& text) {
   std::unique_ptr<TextReader> reader;
-  Require(TextReader::Open(ScratchDir(), "items.shp", reader) == 0, "the file opens again");
+  Require(TextReader::Open(ScratchDir(), "items.shp", reader) == kOk, "the file opens again");
   if (!reader) return;
   ReferenceReader reference(text);
   std::string expected;
-  for (int count = 1;; count = count % 9 + 1) {
+  for (int count = 1;; count = count % kRecordItems + 1) {
     Require(reader->AtEnd() == reference.AtEnd(), "skipping: both at the end, or neither");
     int present = 0;
     while (present < count && reference.ReadItem(expected)) ++present;
     const int code = reader->SkipItems(count);
-    Require(code == (present == count ? 0 : 62), "skipping fails exactly when an item is missing");
+    Require(code == (present == count ? kOk : kReadPastEnd),
+            "skipping fails exactly when an item is missing");
     if (present < count) {
       Require(reader->AtEnd(), "a failed skip leaves the reader at the end");
       return;

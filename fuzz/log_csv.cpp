@@ -1,11 +1,12 @@
 // The CSV export over an arbitrary ship.shp: the output, read back by a plain RFC 4180 reader,
-// is the header and one row of nine fields per whole record, each field the record's item in
+// is the header and one row of a record's items per whole record, each field the record's item in
 // UTF-8; it is valid UTF-8 without control codes but tab and line breaks; the status is 0 exactly
 // when no record is cut short.
 #include <sstream>
 
 #include "fuzz.h"
 #include "log/csvexport.h"
+#include "log/record.h"
 
 namespace parvelt::fuzz {
 
@@ -80,8 +81,8 @@ int FuzzLogCsv(const uint8_t* data, size_t size) {
   const size_t wholeCount = records.size() - (whole ? 0 : 1);
   Require(rows.size() == wholeCount + 1, "a header and one row per whole record");
   for (size_t r = 0; r + 1 < rows.size() && r < wholeCount; ++r) {
-    Require(rows[r + 1].size() == 9, "nine fields a row");
-    for (size_t f = 0; f < 9 && f < rows[r + 1].size(); ++f) {
+    Require(rows[r + 1].size() == kRecordItems, "a record's items a row");
+    for (size_t f = 0; f < kRecordItems && f < rows[r + 1].size(); ++f) {
       const std::string& item = records[r].fields[f];
       Require(rows[r + 1][f] == Cp437ToUtf8(f == 0 ? IsoDate(item) : item),
               "each field is the record's item");

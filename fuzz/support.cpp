@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "fuzz.h"
+#include "log/record.h"
 
 namespace parvelt::fuzz {
 
@@ -69,8 +70,9 @@ std::vector<ReferenceRecord> ReferenceRecords(std::string_view data) {
   while (!reader.AtEnd()) {
     ReferenceRecord record;
     std::string item;
-    while (record.fields.size() < 9 && reader.ReadItem(item)) record.fields.push_back(item);
-    record.whole = record.fields.size() == 9;
+    const auto whole = static_cast<size_t>(kRecordItems);
+    while (record.fields.size() < whole && reader.ReadItem(item)) record.fields.push_back(item);
+    record.whole = record.fields.size() == whole;
     records.push_back(std::move(record));
   }
   return records;

@@ -1,4 +1,4 @@
-// The CSV export reads the log with the program's own item reader, nine items a record, and
+// The CSV export reads the log with the program's own item reader, a LogRecord at a time, and
 // writes each record as soon as it is read, so memory stays one read buffer and one line whatever
 // the size of the log. A log cut short in its last record (a crash while writing it, or a
 // hand-edit) still gives every whole record before it.
@@ -8,14 +8,15 @@
 #include <memory>
 
 #include "log/logfile.h"
+#include "log/record.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/errors.h"
+#include "platform/item_reader.h"
 
 namespace parvelt {
 
 namespace {
 
-constexpr int kFields = 9;
 constexpr std::string_view kHeader =
     "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n";
 
@@ -25,13 +26,13 @@ struct Reason {
 };
 
 constexpr std::array<Reason, 7> kReasons{{
-    {53, "no such file"},
-    {70, "permission denied"},
-    {75, "not a readable file"},
-    {76, "path not found"},
-    {64, "invalid file name"},
-    {67, "too many open files"},
-    {57, "input/output error"},
+    {kFileNotFound, "no such file"},
+    {kPermissionDenied, "permission denied"},
+    {kPathAccessError, "not a readable file"},
+    {kPathNotFound, "path not found"},
+    {kBadFileName, "invalid file name"},
+    {kTooManyFiles, "too many open files"},
+    {kDeviceIoError, "input/output error"},
 }};
 
 std::string ReasonText(int code) {
@@ -116,28 +117,19 @@ void AppendCsvField(std::string& out, std::string_view text) {
 }
 
 // One record's line of CSV; text is a buffer kept from record to record.
-void AppendRecord(std::string& line, std::string& text,
-                  const std::array<std::string, kFields>& fields) {
+void AppendRecord(std::string& line, std::string& text, const RecordSlots& items) {
   line.clear();
-  for (size_t i = 0; i < fields.size(); ++i) {
+  for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) line += ',';
     text.clear();
     if (i == 0) {
-      AppendCp437AsUtf8(text, IsoDate(fields[0]));
+      AppendCp437AsUtf8(text, IsoDate(*items[0]));
     } else {
-      AppendCp437AsUtf8(text, fields[i]);
+      AppendCp437AsUtf8(text, *items[i]);
     }
     AppendCsvField(line, text);
   }
   line += "\r\n";
-}
-
-// The nine items of a record; got says how many were read before a failure.
-int ReadRecord(TextReader& reader, std::array<std::string, kFields>& fields, int& got) {
-  for (got = 0; got < kFields; ++got) {
-    if (int code = reader.ReadItem(fields[static_cast<size_t>(got)])) return code;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -173,23 +165,24 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     return 1;
   }
   out << kHeader;
-  std::array<std::string, kFields> fields;
+  LogRecord record;
+  const RecordSlots slots = SlotsOf(record);
   std::string line, text;
-  for (long record = 1; !reader->AtEnd() && out; ++record) {
+  for (long number = 1; !reader->AtEnd() && out; ++number) {
     int got = 0;
-    const int code = ReadRecord(*reader, fields, got);
-    if (code != 0) {
+    const int code = ReadRecord(*reader, slots, got);
+    if (code != kOk) {
       out.flush();
-      err << "parvelt: " << shown << ": record " << record;
-      if (code == 62) {
-        err << " is cut short after " << got << " of its " << kFields
+      err << "parvelt: " << shown << ": record " << number;
+      if (code == kReadPastEnd) {
+        err << " is cut short after " << got << " of its " << kRecordItems
             << " fields; only the records before it were written\n";
       } else {
         err << ": " << ReasonText(code) << '\n';
       }
       return 1;
     }
-    AppendRecord(line, text, fields);
+    AppendRecord(line, text, slots);
     out << line;
   }
   if (!out.flush()) {

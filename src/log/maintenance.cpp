@@ -15,6 +15,7 @@
 
 #include "entry/fields.h"
 #include "log/logfile.h"
+#include "log/record.h"
 #include "log/viewer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
@@ -78,27 +79,14 @@ void PrintPageHeader(App& app, PrintStream& out, int page) {
   PrintLine(app, out, {});
 }
 
-struct LogEntry {
-  std::string date;
-  std::string time;
-  std::string labels;
-};
-
-void ReadLogEntry(App& app, InputChannel& log, LogEntry& entry) {
-  Lines& to = app.ShipToLines;
-  ReadItems(
-      app, log,
-      {&entry.date, &entry.time, &entry.labels, &to[1], &to[2], &to[3], &to[4], &to[5], &to[6]});
-}
-
-void PrintRecord(App& app, PrintStream& out, int number, const LogEntry& entry) {
-  const Lines& to = app.ShipToLines;
+void PrintRecord(App& app, PrintStream& out, int number, const LogRecord& entry) {
+  const std::array<std::string, kShipToItems>& to = entry.shipTo;
   const std::string condensed(1, kCondensed);
   PrintLine(app, out,
             {condensed, "Logged Label Number", NumberText(number), " Number of Labels Printed was ",
-             entry.labels, " Date:", entry.date, " Time:", entry.time, " Company:", to[1]});
-  PrintLine(app, out, {"Address:", to[2], " City,Province/State:", to[3], ", ", to[4]});
-  PrintLine(app, out, {"Postal/Zip Code:", to[5], " Comment/Instruction Line:", to[6]});
+             entry.labels, " Date:", entry.date, " Time:", entry.time, " Company:", to[0]});
+  PrintLine(app, out, {"Address:", to[1], " City,Province/State:", to[2], ", ", to[3]});
+  PrintLine(app, out, {"Postal/Zip Code:", to[4], " Comment/Instruction Line:", to[5]});
   PrintLine(app, out, {});
 }
 
@@ -189,11 +177,11 @@ void PrintLog(App& app) {
   int onPage = 0;
   int page = 1;
   PrintPageHeader(app, out, page);
-  LogEntry entry;
+  LogRecord entry;
   while (!AtEnd(app, log)) {
     ClearScreen(app);
     ++number;
-    ReadLogEntry(app, log, entry);
+    ReadLogRecord(app, log, entry);
     ShowPrinting(app, number);
     if (++onPage > kRecordsPerPage) {
       onPage = 1;

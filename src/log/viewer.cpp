@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "log/logfile.h"
+#include "log/record.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
 
@@ -17,27 +18,11 @@ namespace parvelt {
 
 namespace {
 
-struct ShownRecord {
-  std::string date;
-  std::string time;
-  std::string labels;
-};
-
-// The nine fields of one record, as one step.
-constexpr int kRecordFields = 9;
-
-void ReadRecord(App& app, InputChannel& log, ShownRecord& record) {
-  Lines& to = app.ShipToLines;
-  ReadItems(
-      app, log,
-      {&record.date, &record.time, &record.labels, &to[1], &to[2], &to[3], &to[4], &to[5], &to[6]});
-}
-
 long CountRecords(App& app) {
   InputChannel log;
   OpenInput(app, log, kLogName);
   long total = 0;
-  while (SkipRecord(app, log, kRecordFields)) ++total;
+  while (SkipRecord(app, log, kRecordItems)) ++total;
   CloseInput(app, log);
   return total;
 }
@@ -93,8 +78,8 @@ void ClearValues(App& app) {
   }
 }
 
-void ShowValues(App& app, long current, const ShownRecord& record) {
-  const Lines& to = app.ShipToLines;
+void ShowValues(App& app, long current, const LogRecord& record) {
+  const std::array<std::string, kShipToItems>& to = record.shipTo;
   SetColors(app, kLightGreen, kBlack);
   Locate(app, 21, 46);
   WriteNumber(app, current);
@@ -103,15 +88,15 @@ void ShowValues(App& app, long current, const ShownRecord& record) {
   Locate(app, 7, 36);
   WriteText(app, record.labels);
   Locate(app, 10, 36);
-  WriteText(app, to[1]);
+  WriteText(app, to[0]);
   Locate(app, 11, 36);
-  WriteText(app, to[2]);
+  WriteText(app, to[1]);
   Locate(app, 12, 36);
-  WriteText(app, to[3] + ", " + to[4]);
+  WriteText(app, to[2] + ", " + to[3]);
   Locate(app, 13, 36);
-  WriteText(app, to[5]);
+  WriteText(app, to[4]);
   Locate(app, 15, 36);
-  WriteLine(app, to[6]);
+  WriteLine(app, to[5]);
 }
 
 // Keys are compared upper-cased; an extended key comes as code 0.
@@ -120,12 +105,12 @@ char ReadUpperKey(App& app) {
 }
 
 // Closes and reads from the start up to the record wanted (at least the first).
-void Reread(App& app, InputChannel& log, long& current, ShownRecord& record) {
+void Reread(App& app, InputChannel& log, long& current, LogRecord& record) {
   CloseInput(app, log);
   if (current < 1) current = 1;
   OpenInput(app, log, kLogName);
-  for (long n = 1; n < current; ++n) SkipItems(app, log, kRecordFields);
-  ReadRecord(app, log, record);
+  for (long n = 1; n < current; ++n) SkipItems(app, log, kRecordItems);
+  ReadLogRecord(app, log, record);
 }
 
 // Only reached when the log holds no record; the cursor stands right after the total.
@@ -145,13 +130,13 @@ void ViewLog(App& app) {
   DrawForm(app, total);
   InputChannel log;
   OpenInput(app, log, kLogName);
-  ShownRecord record;
+  LogRecord record;
   long current = 0;
   for (;;) {
     if (AtEnd(app, log)) return EndOfFile(app, log);
     ClearValues(app);
     ++current;
-    ReadRecord(app, log, record);
+    ReadLogRecord(app, log, record);
     ShowValues(app, current, record);
     char key = ReadUpperKey(app);
     // B and a key at the last record show a record read afresh; any other key reads on.

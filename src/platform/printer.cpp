@@ -18,7 +18,6 @@
 #include <thread>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 
 extern char** environ;
 
@@ -47,15 +46,15 @@ int SendAll(int fd, std::string_view bytes, int stallLimitMs,
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN) return n == 0 ? 25 : PrinterErrorCode(errno);
+    if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
     const int64_t left = stallLimitMs - MsSince(progress);
-    if (left <= 0) return 24;
+    if (left <= 0) return kPrinterTimeout;
     pollfd p{fd, POLLOUT, 0};
     poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
     // Some printer drivers report ready at once; do not spin on them.
     std::this_thread::sleep_for(Ms(2));
   }
-  return 0;
+  return kOk;
 }
 
 // A device or a plain file.
@@ -72,7 +71,7 @@ class FilePrinter : public PrinterDevice {
   int Close() override {
     const int rc = close(fd_);
     fd_ = -1;
-    return rc == 0 ? 0 : PrinterErrorCode(errno);
+    return rc == 0 ? kOk : PrinterErrorCode(errno);
   }
 
  private:
@@ -86,7 +85,7 @@ int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int s
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   // A missing device is a printer that is not there; a missing plain file is started afresh.
-  if (!exists && IsDevicePath(path)) return 76;
+  if (!exists && IsDevicePath(path)) return kPathNotFound;
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   if (!exists || !S_ISCHR(st.st_mode)) flags |= O_APPEND | O_CREAT;
   int fd = open(path.c_str(), flags, 0644);
@@ -96,7 +95,7 @@ int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int s
     ioctl(fd, LPABORT, 1);
   }
   out = std::make_unique<FilePrinter>(fd, stallLimitMs);
-  return 0;
+  return kOk;
 }
 
 // A CUPS queue through lp, which takes the job on its standard input. A socket rather than a
@@ -122,11 +121,11 @@ class LpPrinter : public PrinterDevice {
     int status = 0;
     const SteadyClock::time_point start = SteadyClock::now();
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (MsSince(start) > stallLimitMs_) return 68;  // the destructor ends it
+      if (MsSince(start) > stallLimitMs_) return kDeviceUnavailable;  // the destructor ends it
       std::this_thread::sleep_for(Ms(5));
     }
     pid_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 68;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? kOk : kDeviceUnavailable;
   }
 
  private:
@@ -137,7 +136,7 @@ class LpPrinter : public PrinterDevice {
 
 int OpenLp(const std::string& queue, std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
   int sv[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return 68;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return kDeviceUnavailable;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
@@ -154,11 +153,11 @@ int OpenLp(const std::string& queue, std::unique_ptr<PrinterDevice>& out, int st
   close(sv[1]);
   if (rc != 0) {
     close(sv[0]);
-    return 68;
+    return kDeviceUnavailable;
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   out = std::make_unique<LpPrinter>(sv[0], pid, stallLimitMs);
-  return 0;
+  return kOk;
 }
 
 }  // namespace

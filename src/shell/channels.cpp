@@ -1,15 +1,19 @@
 #include "shell/channels.h"
 
-#include "platform/files.h"
+#include "platform/errors.h"
+#include "platform/item_reader.h"
+#include "platform/names.h"
 #include "platform/printer.h"
+#include "platform/text_writer.h"
 #include "shell/errortrap.h"
 
 namespace parvelt {
 
 namespace {
 
+// Hands a failure to the trap; the adapters' kOk is none.
 void Fail(App& app, int code) {
-  if (code != 0) ErrorTrap(app, code);
+  if (code != kOk) ErrorTrap(app, code);
 }
 
 }  // namespace
@@ -18,19 +22,23 @@ InputChannel::InputChannel() = default;
 InputChannel::~InputChannel() = default;
 OutputChannel::OutputChannel() = default;
 OutputChannel::~OutputChannel() = default;
+AppendChannel::AppendChannel() = default;
+AppendChannel::~AppendChannel() = default;
 PrinterChannel::PrinterChannel() = default;
 PrinterChannel::~PrinterChannel() = default;
 
 void OpenInput(App& app, InputChannel& ch, std::string_view name) {
   BeginStep(app);
-  Fail(app, ch.reader ? 55 : TextReader::Open(app.dataDir, name, ch.reader));
+  Fail(app, ch.reader ? kChannelAlreadyOpen : TextReader::Open(app.dataDir, name, ch.reader));
 }
 
-void ReadItem(App& app, InputChannel& ch, std::string& out) { ReadItems(app, ch, {&out}); }
-
 void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> outs) {
+  ReadItems(app, ch, std::span<std::string* const>(outs.begin(), outs.size()));
+}
+
+void ReadItems(App& app, InputChannel& ch, std::span<std::string* const> outs) {
   BeginStep(app);
-  if (!ch.reader) return Fail(app, 52);
+  if (!ch.reader) return Fail(app, kChannelNotOpen);
   for (std::string* out : outs) {
     if (int code = ch.reader->ReadItem(*out)) return Fail(app, code);
   }
@@ -38,14 +46,14 @@ void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> o
 
 void SkipItems(App& app, InputChannel& ch, int count) {
   BeginStep(app);
-  if (!ch.reader) return Fail(app, 52);
+  if (!ch.reader) return Fail(app, kChannelNotOpen);
   if (int code = ch.reader->SkipItems(count)) Fail(app, code);
 }
 
 bool AtEnd(App& app, InputChannel& ch) {
   BeginStep(app);
   if (!ch.reader) {
-    Fail(app, 52);
+    Fail(app, kChannelNotOpen);
     return true;
   }
   return ch.reader->AtEnd();
@@ -54,7 +62,7 @@ bool AtEnd(App& app, InputChannel& ch) {
 bool SkipRecord(App& app, InputChannel& ch, int fields) {
   BeginStep(app);
   if (!ch.reader) {
-    Fail(app, 52);
+    Fail(app, kChannelNotOpen);
     return false;
   }
   if (ch.reader->AtEnd()) return false;
@@ -69,17 +77,12 @@ void CloseInput(App& app, InputChannel& ch) {
 
 void OpenOutput(App& app, OutputChannel& ch, std::string_view name) {
   BeginStep(app);
-  Fail(app, ch.writer ? 55 : TextWriter::OpenReplace(app.dataDir, name, ch.writer));
-}
-
-void OpenAppend(App& app, OutputChannel& ch, std::string_view name) {
-  BeginStep(app);
-  Fail(app, ch.writer ? 55 : TextWriter::OpenAppend(app.dataDir, name, ch.writer));
+  Fail(app, ch.writer ? kChannelAlreadyOpen : TextWriter::Open(app.dataDir, name, ch.writer));
 }
 
 void WriteRecord(App& app, OutputChannel& ch, std::string_view bytes) {
   BeginStep(app);
-  Fail(app, ch.writer ? ch.writer->Write(bytes) : 52);
+  Fail(app, ch.writer ? ch.writer->Write(bytes) : kChannelNotOpen);
 }
 
 void CloseOutput(App& app, OutputChannel& ch) {
@@ -87,6 +90,25 @@ void CloseOutput(App& app, OutputChannel& ch) {
   if (!ch.writer) return;
   const int code = ch.writer->Close();
   ch.writer.reset();
+  Fail(app, code);
+}
+
+void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRule isTorn) {
+  BeginStep(app);
+  Fail(app, ch.appender ? kChannelAlreadyOpen
+                        : LogAppender::Open(app.dataDir, name, isTorn, ch.appender));
+}
+
+void WriteRecord(App& app, AppendChannel& ch, std::string_view bytes) {
+  BeginStep(app);
+  Fail(app, ch.appender ? ch.appender->Write(bytes) : kChannelNotOpen);
+}
+
+void CloseOutput(App& app, AppendChannel& ch) {
+  BeginStep(app);
+  if (!ch.appender) return;
+  const int code = ch.appender->Close();
+  ch.appender.reset();
   Fail(app, code);
 }
 
@@ -113,15 +135,19 @@ void RenameFile(App& app, std::string_view from, std::string_view to) {
 
 void OpenPrinter(App& app, PrinterChannel& ch) {
   BeginStep(app);
-  if (ch.device) return Fail(app, 55);
+  if (ch.device) return Fail(app, kChannelAlreadyOpen);
   const int code = PrinterDevice::Open(app.printerTarget, ch.device);
-  ch.openFailed = code != 0;
+  ch.openFailed = code != kOk;
   Fail(app, code);
 }
 
 void PrintBytes(App& app, PrinterChannel& ch, std::string_view bytes) {
   BeginStep(app);
-  if (!ch.device) return Fail(app, ch.openFailed ? 0 : 52);
+  if (!ch.device) {
+    // The failed open has been reported; its lines are dropped without a word.
+    if (!ch.openFailed) Fail(app, kChannelNotOpen);
+    return;
+  }
   Fail(app, ch.device->Write(bytes));
 }
 

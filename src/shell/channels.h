@@ -6,15 +6,17 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/log_appender.h"
 #include "shell/app.h"
 
 namespace parvelt {
 
-class TextReader;     // platform/files.h
-class TextWriter;     // platform/files.h
+class TextReader;     // platform/item_reader.h
+class TextWriter;     // platform/text_writer.h
 class PrinterDevice;  // platform/printer.h
 
 // A file opened for reading items (the format of from.shp and ship.shp).
@@ -27,10 +29,10 @@ struct InputChannel {
 // Opens a file of the data folder for reading, its name matched without regard to case (53 when
 // it does not exist).
 void OpenInput(App& app, InputChannel& ch, std::string_view name);
-// Reads the next item into out (52 when the channel is not open, 62 past the end of the text).
-void ReadItem(App& app, InputChannel& ch, std::string& out);
 // Reads a record, its items in turn, as one step: each item is stored as it is read, and the
-// first failure goes to the trap once and leaves the remaining items as they were.
+// first failure goes to the trap once and leaves the remaining items as they were (52 when the
+// channel is not open, 62 past the end of the text).
+void ReadItems(App& app, InputChannel& ch, std::span<std::string* const> outs);
 void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> outs);
 // Passes over the given number of items as one step, as ReadItems would read them, keeping none:
 // for the records that are only counted or stepped over.
@@ -43,7 +45,7 @@ bool SkipRecord(App& app, InputChannel& ch, int fields);
 // Closing a channel that is not open does nothing.
 void CloseInput(App& app, InputChannel& ch);
 
-// A file opened for writing.
+// A file opened to be replaced whole.
 struct OutputChannel {
   OutputChannel();
   ~OutputChannel();
@@ -53,13 +55,24 @@ struct OutputChannel {
 // Opens a file of the data folder to be replaced whole: the old file stays until the close has
 // put the new one in its place (under the existing file's own name when there is one).
 void OpenOutput(App& app, OutputChannel& ch, std::string_view name);
-// Opens the log for appending: at a Ctrl-Z in its last 128 bytes, else at its end.
-void OpenAppend(App& app, OutputChannel& ch, std::string_view name);
-// Writes one record (its line end included) as one step; an appended record is on the disk when
-// this returns (52 when the channel is not open).
+// Writes one record (its line end included) as one step (52 when the channel is not open).
 void WriteRecord(App& app, OutputChannel& ch, std::string_view bytes);
 // Closing a channel that is not open does nothing.
 void CloseOutput(App& app, OutputChannel& ch);
+
+// A file opened for appending records (the log).
+struct AppendChannel {
+  AppendChannel();
+  ~AppendChannel();
+  std::unique_ptr<LogAppender> appender;
+};
+
+// Opens a file for appending: at a Ctrl-Z in its last 128 bytes, else at its end; isTorn says
+// which unfinished last line is a cut-short record, to be cut off first.
+void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRule isTorn);
+// Appends one record as one step; it is on the disk when this returns.
+void WriteRecord(App& app, AppendChannel& ch, std::string_view bytes);
+void CloseOutput(App& app, AppendChannel& ch);
 
 // A line of the program's own files: the fields quoted, separated by commas, CR LF at the end.
 // The format has no escape, so a double quote inside a field is stored as an apostrophe.

@@ -323,8 +323,8 @@ TEST(ErrorTrap, DiskFullOnTheLogAppendIsTheGeneralReport) {
   s.At(1).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  61  has occured"); }).Type("k");
   Outcome outcome = RunAndCatch(s, [&](App& app) {
     app.ResumePoint = 1;
-    OutputChannel log;
-    OpenAppend(app, log, "ship.shp");
+    AppendChannel log;
+    OpenAppend(app, log, "ship.shp", [](std::string_view) { return false; });
     WriteRecord(app, log, RecordLine({"a", "b"}));
     CloseOutput(app, log);
     WriteText(app, "went on");

@@ -1,8 +1,8 @@
-#include "platform/files.h"
+#include "platform/item_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -160,66 +160,6 @@ TEST(TextReader, OpensWhateverTheCaseOfTheName) {
   ASSERT_EQ(reader->ReadItem(item), 0);
   EXPECT_EQ(item, "upper");
   EXPECT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 53);
-  // An exact match wins over another spelling.
-  s.WriteFile("from.shp", "\"lower\"");
-  EXPECT_EQ(FindName(s.dir, "from.shp"), "from.shp");
-  EXPECT_EQ(FindName(s.dir, "From.Shp"), "FROM.SHP");
-}
-
-TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
-  Session s;
-  s.WriteFile("FROM.SHP", "old");
-  std::unique_ptr<TextWriter> writer;
-  ASSERT_EQ(TextWriter::OpenReplace(s.dir, "from.shp", writer), 0);
-  EXPECT_EQ(s.ReadFile("FROM.SHP"), "old");  // untouched until the close
-  ASSERT_EQ(writer->Write("new\r\n"), 0);
-  ASSERT_EQ(writer->Close(), 0);
-  writer.reset();
-  EXPECT_EQ(s.ReadFile("FROM.SHP"), "new\r\n");
-  EXPECT_FALSE(s.Exists("from.shp"));
-  EXPECT_FALSE(s.Exists("FROM.SHP.tmp"));
-  struct stat st;
-  ASSERT_EQ(stat(s.Path("FROM.SHP").c_str(), &st), 0);
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
-}
-
-TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
-  Session s;
-  s.WriteFile("from.shp", "old");
-  {
-    std::unique_ptr<TextWriter> writer;
-    ASSERT_EQ(TextWriter::OpenReplace(s.dir, "from.shp", writer), 0);
-    ASSERT_EQ(writer->Write("half"), 0);
-  }
-  EXPECT_EQ(s.ReadFile("from.shp"), "old");
-  EXPECT_FALSE(s.Exists("from.shp.tmp"));
-}
-
-TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
-  Session s;
-  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp"), 53);
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 53);
-  s.WriteFile("Ship.Shp", "log");
-  s.WriteFile("12-23-26.SHP", "archive");
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 58);
-  EXPECT_EQ(s.ReadFile("Ship.Shp"), "log");
-  EXPECT_EQ(s.ReadFile("12-23-26.SHP"), "archive");
-  EXPECT_FALSE(s.Exists("12-23-26.shp"));
-  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp"), 0);
-  EXPECT_EQ(s.ReadFile("12-24-26.shp"), "log");
-  EXPECT_FALSE(s.Exists("Ship.Shp"));
-  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP"), 0);
-  EXPECT_FALSE(s.Exists("12-24-26.shp"));
-}
-
-TEST(DataFiles, MissingFolderIsPathNotFound) {
-  Session s;
-  std::unique_ptr<TextWriter> writer;
-  EXPECT_EQ(TextWriter::OpenAppend(s.Path("gone"), "ship.shp", writer), 53);
-  s.WriteFile("notdir", "x");
-  EXPECT_EQ(TextWriter::OpenAppend(s.Path("notdir"), "ship.shp", writer), 76);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// Names of the data folder's files, matched without regard to case, as on the system the files
+// come from: "FROM.shp" finds from.shp, FROM.SHP or From.Shp, an exact match winning over another
+// spelling. A name is a bare file name inside one folder (dir), never a path of its own. Nothing
+// here throws for a failed operation: every call returns kOk or a code of platform/errors.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parvelt {
+
+// The name under which a file of the folder exists (an exact match wins, else the first in byte
+// order); empty when there is none.
+std::string FindName(const std::string& dir, std::string_view name);
+
+// The path of a name in the folder.
+std::string DataPath(const std::string& dir, std::string_view name);
+
+// Deletes a file (kFileNotFound when there is none).
+int DeleteDataFile(const std::string& dir, std::string_view name);
+// Renames a file; never over an existing name, whatever its case (kNameExists).
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to);
+
+}  // namespace parvelt
