@@ -7,8 +7,8 @@
 namespace parvelt {
 
 RecordSlots SlotsOf(LogRecord& record, std::string* shipTo) {
-  return {&record.date, &record.time, &record.labels, &shipTo[0], &shipTo[1],
-          &shipTo[2],   &shipTo[3],   &shipTo[4],     &shipTo[5]};
+  return {&record.date, &record.time, &record.labels, shipTo,    shipTo + 1,
+          shipTo + 2,   shipTo + 3,   shipTo + 4,     shipTo + 5};
 }
 
 RecordSlots SlotsOf(LogRecord& record) { return SlotsOf(record, record.shipTo.data()); }
