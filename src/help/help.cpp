@@ -83,22 +83,23 @@ constexpr std::array<HelpLine, 16> kScreen3{{
     {22, 15, kEnd, 22},
 }};
 
-// The distribution notice; each width covers screen 3's line on the same row.
+// The distribution notice: the licence, the lack of warranty and where to report problems. Each
+// width covers screen 3's line on the same row.
 constexpr std::array<HelpLine, 16> kScreen4{{
     {5, 5, "", 74},
-    {7, 4, "  Parvelt is free to use. Anyone may run it, at work or at home, on as many", 75},
-    {8, 4, "computers as they like, without paying for it and without asking first.", 75},
-    {9, 4, "  You may pass it on to others, on disk or otherwise, as long as it is", 75},
-    {10, 4, "passed on whole and unchanged: the program, its help and this notice.", 74},
-    {11, 4, "No fee may be asked for it beyond the cost of copying it.", 75},
-    {12, 4, "  Parvelt comes without warranty of any kind. It is offered as it is, and", 74},
-    {13, 4, "no one takes responsibility for lost or damaged data, misprinted labels", 74},
-    {14, 4, "or any other loss that comes from using it. Keep copies of your shipping", 75},
-    {15, 4, "logs, and check each label before it goes out.", 72},
-    {16, 4, "  Comments, suggestions and problem reports are welcome. Please send", 72},
-    {17, 4, "them to the issue tracker of the Parvelt project, with the version shown", 72},
-    {18, 4, "on the status row and the steps that led to the problem.", 72},
-    {19, 4, "", 72},
+    {7, 4, "  Parvelt is free software under the MIT licence: you may use it, change", 75},
+    {8, 4, "it and pass it on, changed or not, with or without a fee, as long as the", 75},
+    {9, 4, "copyright notice and the licence text go with every copy. The full text", 75},
+    {10, 4, "of the licence is in the LICENSE file that comes with the program.", 74},
+    {11, 4, "  Parvelt comes with no warranty of any kind. It is offered as it is, and", 75},
+    {12, 4, "its authors are not liable for lost or damaged data, misprinted labels", 74},
+    {13, 4, "or any other loss that comes from using it. Check each label before it", 74},
+    {14, 4, "goes out, and keep copies of your shipping logs.", 75},
+    {15, 4, "  Comments, suggestions and problem reports are welcome: please use", 72},
+    {16, 4, "the issue tracker of the project's repository, and give the version", 72},
+    {17, 4, "shown on the status row (or by parvelt --version) and the steps that", 72},
+    {18, 4, "led to the problem.", 72},
+    {19, 4, "  Copyright (c) 2026 the Parvelt developers.", 72},
     {20, 4, "  Thank you for using Parvelt.", 72},
     {22, 15, kEnd, 22},
 }};
