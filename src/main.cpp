@@ -1,4 +1,5 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "log/csvexport.h"
 #include "menu/menu.h"
@@ -16,47 +18,126 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: parvelt [--help | --version | --log-csv [FILE]]\n"
-    "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping log.\n"
+constexpr const char* kUsageLine =
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]]\n";
+
+constexpr const char* kHelp =
+    "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
+    "log, in a terminal of 80 x 25 characters.\n"
     "\n"
-    "Run it in the folder that holds its data files: from.shp (the return address) and\n"
-    "ship.shp (the shipping log); archived logs are mm-dd-yy.shp beside them.\n"
+    "Run it in the folder that holds its data files: from.shp (the return address)\n"
+    "and ship.shp (the shipping log); archived logs are mm-dd-yy.shp beside them.\n"
     "\n"
     "Keys at the main menu: S sample label, R return address, L or Space new label,\n"
     "D date, T time, C disk space, H help, Ctrl-A log maintenance, Q E or Esc quit;\n"
     "F9 switches package numbering on any screen.\n"
     "\n"
+    "  -h, --help        this help; it wins over every other argument\n"
+    "  -V, --version     the version and the version text the screens show; it wins\n"
+    "                    over every other argument but the help\n"
+    "  --log-csv [FILE]  writes the shipping log FILE (default ship.shp here, any\n"
+    "                    case) to standard output as CSV (RFC 4180, CR LF, a header\n"
+    "                    row, dates yyyy-mm-dd, UTF-8)\n"
+    "\n"
     "Environment:\n"
-    "  PARVELT_PRINTER  where labels go: a device or file path (appended to), or lp or\n"
-    "                   lp:QUEUE for a CUPS queue; default /dev/usb/lp0, else /dev/lp0.\n"
+    "  PARVELT_PRINTER  where labels go: a device or file path (appended to), or\n"
+    "                   lp or lp:QUEUE for a CUPS queue; default /dev/usb/lp0 when\n"
+    "                   it exists, else /dev/lp0\n"
+    "  TERM, LANG       the terminal type and its character set (UTF-8 or not)\n"
+    "  ESCDELAY         ms to wait after Esc for the rest of a key (default 25)\n"
     "\n"
-    "--log-csv [FILE] writes the shipping log FILE (default ship.shp here, any case) to\n"
-    "standard output as CSV (RFC 4180, CR LF, a header row, dates yyyy-mm-dd, UTF-8).\n"
+    "Exit status: 0 after Quit; 1 when writing standard output fails; 2 for a bad\n"
+    "argument; 70 for an internal failure; 128 + the signal when ended by one;\n"
+    "--log-csv: 0, or 1 when there is no log or its last record is cut short.\n"
     "\n"
-    "Exit status: 0 after Quit, 2 for a bad argument, 128 + the signal when ended by one;\n"
-    "--log-csv: 0, or 1 when there is no log or its last record is cut short.\n";
+    "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
+
+// What the start-up screen and the status row show; start-up sets App::VersionText to the same
+// text, and the command-line tests hold the two together.
+constexpr const char* kVersionText = "020790p Ver 1.e";
+
+enum class Mode { kHelp, kVersion, kLogCsv, kBad };
+
+struct CommandLine {
+  Mode mode = Mode::kBad;
+  std::string file;   // --log-csv FILE
+  std::string error;  // why the line was refused
+};
+
+// Help anywhere wins, then the version anywhere, so that a mix of the two never ends in an
+// error; otherwise the line must be --log-csv with at most one FILE.
+CommandLine ParseArguments(int argc, char** argv) {
+  CommandLine line;
+  bool help = false, version = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    help = help || arg == "-h" || arg == "--help";
+    version = version || arg == "-V" || arg == "--version";
+  }
+  if (help || version) {
+    line.mode = help ? Mode::kHelp : Mode::kVersion;
+  } else if (std::string_view(argv[1]) != "--log-csv") {
+    line.error = std::string("unknown argument '") + argv[1] + "'";
+  } else if (argc > 3) {
+    line.error = std::string("one FILE only after --log-csv, not also '") + argv[3] + "'";
+  } else {
+    line.mode = Mode::kLogCsv;
+    if (argc == 3) line.file = argv[2];
+  }
+  return line;
+}
+
+// A full disk or a closed pipe must not pass for success: everything is flushed and standard
+// output closed, and a failure is said once, on standard error.
+int CloseOutput(int status) {
+  errno = 0;
+  std::cout.flush();  // with stdio in sync this flushes stdout too, and the failure shows here
+  bool failed = !std::cout;
+  failed = std::fflush(stdout) != 0 || failed;
+  failed = std::ferror(stdout) != 0 || failed;
+  int error = errno;
+  if (std::fclose(stdout) != 0) {
+    failed = true;
+    if (error == 0) error = errno;
+  }
+  if (status != 0 || !failed) return status;
+  if (error != 0) {
+    std::fprintf(stderr, "parvelt: write error on standard output: %s\n", std::strerror(error));
+  } else {
+    std::fputs("parvelt: write error on standard output\n", stderr);
+  }
+  return 1;
+}
+
+int RunArguments(int argc, char** argv) {
+  const CommandLine line = ParseArguments(argc, argv);
+  switch (line.mode) {
+    case Mode::kHelp:
+      std::fputs(kUsageLine, stdout);
+      std::fputs(kHelp, stdout);
+      return CloseOutput(0);
+    case Mode::kVersion:
+      std::printf(
+          "parvelt %s\n"
+          "Version text on the screens: %s\n"
+          "Copyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
+          "There is no warranty.\n",
+          PARVELT_VERSION, kVersionText);
+      return CloseOutput(0);
+    case Mode::kLogCsv:
+      std::ios::sync_with_stdio(false);
+      return CloseOutput(parvelt::WriteLogCsv(line.file, std::cout, std::cerr));
+    case Mode::kBad:
+      break;
+  }
+  std::fprintf(stderr, "parvelt: %s\n%s", line.error.c_str(), kUsageLine);
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (argc == 2 && arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--log-csv" && argc <= 3) {
-      std::ios::sync_with_stdio(false);
-      return parvelt::WriteLogCsv(argc == 3 ? argv[2] : "", std::cout, std::cerr);
-    }
-    if (argc == 2 && arg == "--version") {
-      std::printf("parvelt %s\n", PARVELT_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "parvelt: unknown argument '%s' (try --help)\n", argv[1]);
-    return 2;
-  }
+  if (argc > 1) return RunArguments(argc, argv);
   const char* printer = std::getenv("PARVELT_PRINTER");
   parvelt::InstallSignalHandlers();
   int status = 0;

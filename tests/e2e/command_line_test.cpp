@@ -1,0 +1,195 @@
+// The real binary's command line: which argument wins, what goes to which stream, the exit status,
+// and a standard output that cannot be written (a full device, a closed descriptor).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+constexpr const char* kUsageLine =
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]]\n";
+
+// What the main menu's status row shows at column 4, read from a run of the program.
+std::string ShownVersionText() {
+  Session s;
+  s.WithReturnAddress();
+  std::string shown;
+  s.At(10).Check([&] {
+    const std::string row = s.Text(25, 4, 77);
+    shown = row.substr(0, row.find("  "));
+  });
+  s.Type("q");
+  EXPECT_EQ(s.Run(), 0);
+  return shown;
+}
+
+std::string VersionOutput() {
+  return std::string("parvelt ") + PARVELT_VERSION +
+         "\nVersion text on the screens: " + ShownVersionText() +
+         "\nCopyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
+         "There is no warranty.\n";
+}
+
+enum class Out { kPipe, kFull, kClosed };
+
+// The binary in a folder holding a one-record log, its standard output as asked.
+ProcessResult RunParvelt(const TempDir& dir, const std::vector<std::string>& args, Out out) {
+  ProcessSetup setup;
+  setup.cwd = dir.path();
+  if (out == Out::kPipe) {
+    setup.args = {PARVELT_BINARY};
+  } else {
+    const char* redirect = out == Out::kFull ? " >/dev/full" : " >&-";
+    setup.args = {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\"") + redirect, PARVELT_BINARY};
+  }
+  setup.args.insert(setup.args.end(), args.begin(), args.end());
+  return RunProcess(setup);
+}
+
+constexpr const char* kLog =
+    "\"12-14-1990\",\"09:05:27\",\"2\",\"Northern Supply Ltd.\",\"45 Harbour Road\","
+    "\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"Fragile\"\r\n";
+constexpr const char* kCsv =
+    "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n"
+    "1990-12-14,09:05:27,2,Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,"
+    "Fragile\r\n";
+
+enum class Expect { kHelp, kVersion, kCsv, kNothing };
+
+struct Case {
+  std::vector<std::string> args;
+  Out out;
+  int status;
+  Expect stdoutHolds;
+  std::string stderrIs;
+};
+
+const std::string kFull = "parvelt: write error on standard output: No space left on device\n";
+const std::string kClosed = "parvelt: write error on standard output: Bad file descriptor\n";
+
+const Case kCases[] = {
+    {{"--help"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"-h"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--help", "--version"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--version", "--help"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"-V", "-h"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--bogus", "--help"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--log-csv", "ship.shp", "-h"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--version"}, Out::kPipe, 0, Expect::kVersion, ""},
+    {{"-V"}, Out::kPipe, 0, Expect::kVersion, ""},
+    {{"--log-csv", "-V"}, Out::kPipe, 0, Expect::kVersion, ""},
+    {{"x", "--version"}, Out::kPipe, 0, Expect::kVersion, ""},
+    {{"--log-csv"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "SHIP.SHP"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--bogus"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument '--bogus'\n") + kUsageLine},
+    {{"-hV"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument '-hV'\n") + kUsageLine},
+    {{"help"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument 'help'\n") + kUsageLine},
+    {{""},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument ''\n") + kUsageLine},
+    {{"ship.shp", "--log-csv"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument 'ship.shp'\n") + kUsageLine},
+    {{"--log-csv", "a", "b"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: one FILE only after --log-csv, not also 'b'\n") + kUsageLine},
+    {{"--log-csv", "missing.shp"},
+     Out::kPipe,
+     1,
+     Expect::kNothing,
+     "parvelt: missing.shp: no such file\n"},
+    {{"--help"}, Out::kFull, 1, Expect::kNothing, kFull},
+    {{"--version"}, Out::kFull, 1, Expect::kNothing, kFull},
+    {{"--help", "--version"}, Out::kFull, 1, Expect::kNothing, kFull},
+    {{"--log-csv"},
+     Out::kFull,
+     1,
+     Expect::kNothing,
+     "parvelt: cannot write the CSV to the output\n"},
+    {{"--help"}, Out::kClosed, 1, Expect::kNothing, kClosed},
+    {{"-V"}, Out::kClosed, 1, Expect::kNothing, kClosed},
+    // A bad argument writes nothing to standard output, so a full one does not change it.
+    {{"--bogus"},
+     Out::kFull,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown argument '--bogus'\n") + kUsageLine},
+};
+
+std::string Describe(const Case& c) {
+  std::string text = c.out == Out::kFull ? ">/dev/full" : c.out == Out::kClosed ? ">&-" : "";
+  for (const std::string& arg : c.args) text += " '" + arg + "'";
+  return text;
+}
+
+TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
+  TempDir dir;
+  dir.Write("ship.shp", kLog);
+  const ProcessResult help = RunParvelt(dir, {"--help"}, Out::kPipe);
+  ASSERT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
+  const std::string version = VersionOutput();
+  for (const Case& c : kCases) {
+    const ProcessResult run = RunParvelt(dir, c.args, c.out);
+    EXPECT_FALSE(run.timedOut) << Describe(c);
+    EXPECT_EQ(run.status, c.status) << Describe(c);
+    EXPECT_EQ(run.err, c.stderrIs) << Describe(c);
+    switch (c.stdoutHolds) {
+      case Expect::kHelp:
+        EXPECT_EQ(run.out, help.out) << Describe(c);
+        break;
+      case Expect::kVersion:
+        EXPECT_EQ(run.out, version) << Describe(c);
+        break;
+      case Expect::kCsv:
+        EXPECT_EQ(run.out, kCsv) << Describe(c);
+        break;
+      case Expect::kNothing:
+        EXPECT_EQ(run.out, "") << Describe(c);
+        break;
+    }
+  }
+}
+
+// The help is read in a terminal of 80 columns and must name what a user sets and meets.
+TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
+  TempDir dir;
+  const ProcessResult help = RunParvelt(dir, {"--help"}, Out::kPipe);
+  ASSERT_EQ(help.status, 0);
+  size_t begin = 0;
+  while (begin < help.out.size()) {
+    const size_t end = help.out.find('\n', begin);
+    ASSERT_NE(end, std::string::npos) << "the help ends without a line end";
+    EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
+    begin = end + 1;
+  }
+  for (const char* topic :
+       {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER", "TERM", "LANG",
+        "ESCDELAY", "MIT licence", "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
+    EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+}
+
+}  // namespace
+}  // namespace parvelt::test
