@@ -1,7 +1,10 @@
-# Front door: make build | run | test | bench | install | fuzz | lint | format-check
+# Front door: make build | run | test | bench | install | deb | fuzz | lint | format-check
 SHELL   := /bin/bash
 BUILD   ?= build
 ASAN    ?= build-asan
+DEB     ?= build-deb
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_ARGS ?=
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc)
 FUZZ    ?= build-fuzz
@@ -11,19 +14,27 @@ FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout lo
 FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
 FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 
-.PHONY: build run test bench install fuzz lint format-check clean
+.PHONY: build run test bench install deb fuzz lint format-check clean
 
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	mkdir -p run
 	cd run && PARVELT_PRINTER=$${PARVELT_PRINTER:-$(CURDIR)/run/printer.prn} ../$(BUILD)/parvelt
 
-test: build
+# Warnings are errors here, and without GoogleTest this says what to install rather than pass.
+test:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPARVELT_WERROR=ON $(CMAKE_ARGS) \
+	  >/dev/null
+	@grep -q '^PARVELT_HAVE_TESTS:INTERNAL=ON$$' $(BUILD)/CMakeCache.txt || { \
+	  echo "make test: GoogleTest is missing; on Debian: apt-get install libgtest-dev" >&2; \
+	  exit 1; }
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARVELT_SANITIZE=ON >/dev/null
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DPARVELT_SANITIZE=ON -DPARVELT_WERROR=ON \
+	  >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 
@@ -31,7 +42,15 @@ bench: build
 	bash bench/run.sh $(BUILD)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A Debian package in its own build folder: Release, installed under /usr, man page gzipped,
+# the licence as /usr/share/doc/parvelt/copyright, dependencies from dpkg-shlibdeps (dpkg-dev).
+deb:
+	cmake -S . -B $(DEB) -DCMAKE_BUILD_TYPE=Release -DPARVELT_TESTS=OFF -DPARVELT_DEB_LAYOUT=ON \
+	  >/dev/null
+	cmake --build $(DEB) -j $(JOBS)
+	cd $(DEB) && cpack -G DEB
 
 # libFuzzer with clang in its own build folder, each target for FUZZ_SECONDS; the committed seeds
 # are read from fuzz/corpus/, what the fuzzer finds goes to $(FUZZ)/corpus/ (and crash files to
@@ -59,4 +78,4 @@ format-check:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TIDY)
+	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TIDY) $(DEB)
