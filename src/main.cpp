@@ -52,10 +52,6 @@ constexpr const char* kHelp =
     "\n"
     "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
 
-// What the start-up screen and the status row show; start-up sets App::VersionText to the same
-// text, and the command-line tests hold the two together.
-constexpr const char* kVersionText = "020790p Ver 1.e";
-
 enum class Mode { kHelp, kVersion, kLogCsv, kBad };
 
 struct CommandLine {
@@ -122,7 +118,7 @@ int RunArguments(int argc, char** argv) {
           "Version text on the screens: %s\n"
           "Copyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
           "There is no warranty.\n",
-          PARVELT_VERSION, kVersionText);
+          PARVELT_VERSION, parvelt::kVersionText);
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);

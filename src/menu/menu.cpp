@@ -25,7 +25,7 @@ namespace {
 
 // Steps 1 to 6 of start-up: the program-wide settings.
 void InitState(App& app) {
-  app.VersionText = "020790p Ver 1.e";
+  app.VersionText = kVersionText;
   app.f9TrapEnabled = true;
   DisarmIdleTimer(app);
   app.FillChar = "\xB0";

@@ -28,6 +28,10 @@ struct IdleTimer {
   int64_t deadlineMs = 0;
 };
 
+// The version text of the start-up screen and the status row; --version prints it too, since
+// help screen 4 asks for it in reports.
+inline constexpr const char kVersionText[] = "020790p Ver 1.e";
+
 struct App {
   App(Clock& clock, Terminal& terminal, std::string dataDir = ".", std::string printerTarget = "")
       : clock(clock),

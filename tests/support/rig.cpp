@@ -82,7 +82,7 @@ std::vector<Key> ScriptedTerminal::Wait(int64_t deadlineMs) {
 }
 
 void PrepareState(App& app) {
-  app.VersionText = "020790p Ver 1.e";
+  app.VersionText = kVersionText;
   app.f9TrapEnabled = true;
   app.FillChar = "\xB0";
   app.EraseEcho = "\x1D" + app.FillChar + "\x1D";
