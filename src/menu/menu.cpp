@@ -184,7 +184,11 @@ bool MenuPass(App& app) {
       WaitForInput(app, EarliestDeadline(app, app.clock.NowMs() + app.clock.MsToNextSecond()));
       continue;
     }
-    if (IsQuitKey(app.MenuKey)) return false;
+    if (IsQuitKey(app.MenuKey)) {
+      // The quit sequence still passes check points: a run-out timer must not start the saver.
+      DisarmIdleTimer(app);
+      return false;
+    }
     if (app.MenuKey.size() == 1) {
       const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(app.MenuKey[0])));
       for (const Command& command : kCommands) {
@@ -225,26 +229,30 @@ void StartUp(App& app) {
 
 void RunMainMenu(App& app, Entry entry) {
   for (;;) {
+    if (entry == Entry::Enter) app.ResumePoint = 1;
+    entry = Entry::Redraw;
+    if (!MenuPass(app)) return;
+  }
+}
+
+// The one catch of MenuJump for the whole run: start-up, the menu and the quit sequence all run
+// inside it, so no jump can end the program; each restarts the menu at the entry it names.
+int RunProgram(App& app) {
+  Entry entry = Entry::Enter;
+  bool started = false;
+  for (;;) {
     try {
-      if (entry == Entry::Enter) app.ResumePoint = 1;
-      entry = Entry::Redraw;
-      if (!MenuPass(app)) break;
+      if (!started) {
+        started = true;
+        StartUp(app);
+      }
+      RunMainMenu(app, entry);
+      Quit(app);
+      return 0;
     } catch (const MenuJump& jump) {
       entry = jump.entry;
     }
   }
-  Quit(app);
-}
-
-int RunProgram(App& app) {
-  Entry entry = Entry::Enter;
-  try {
-    StartUp(app);
-  } catch (const MenuJump& jump) {
-    entry = jump.entry;
-  }
-  RunMainMenu(app, entry);
-  return 0;
 }
 
 }  // namespace parvelt

@@ -20,5 +20,32 @@ TEST(MainMenu, DrawsFrameItemsAndStatusRow) {
   EXPECT_EQ(s.Run(), 0);
 }
 
+// Q arrives 5 or 6 ms before the idle timer runs out and every look at the keyboard costs 1 ms:
+// the menu reads the Q and writes its clock in time, and the 900 s are crossed by the quit
+// sequence's own steps. The program must still end normally on a cleared screen, without the
+// screen saver. (Sent 4 ms or less before, the clock write meets the run-out timer first, and the
+// saver takes the Q.)
+TEST(MainMenu, QuitJustBeforeTheIdleTimerRunsOutEndsNormally) {
+  for (int64_t early : {5, 6}) {
+    SCOPED_TRACE(early);
+    Session s;
+    s.WithReturnAddress();
+    s.terminal.onLook = [&, note = s.terminal.onLook] {
+      note();
+      s.clock.Advance(1);
+    };
+    s.At(10).Check([&] {
+      ASSERT_TRUE(s.app.idle.armed);
+      s.terminal.AddKeys(s.app.idle.deadlineMs - early, {CharKey('Q')});
+    });
+    EXPECT_EQ(s.Run(), 0);
+    EXPECT_FALSE(s.app.idle.armed);
+    std::string blank(80, ' ');
+    for (int row = 2; row <= 25; ++row) blank += '\n' + std::string(80, ' ');
+    EXPECT_EQ(s.Screen(), blank);
+    EXPECT_EQ(s.app.con.Foreground(), 10);
+  }
+}
+
 }  // namespace
 }  // namespace parvelt::test
