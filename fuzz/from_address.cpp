@@ -21,6 +21,7 @@ int FuzzFromAddress(const uint8_t* data, size_t size) {
   static const Lines kDefaults = Defaults();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   test::Session s;
+  s.spareKeysAllowed = true;
   s.WriteFile("from.shp", bytes);
   s.Type(std::string(4, '\r'));
   s.app.FromLines[6] = "kept";

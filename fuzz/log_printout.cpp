@@ -40,6 +40,7 @@ size_t WidestLine(std::string_view printed) {
 int FuzzLogPrintout(const uint8_t* data, size_t size) {
   const std::string_view log(reinterpret_cast<const char*>(data), size);
   test::Session s;
+  s.spareKeysAllowed = true;
   s.WriteFile("ship.shp", log);
   s.Type("\r\r\r\r");
   const bool returned = s.RunRoutine(PrintLog);

@@ -34,6 +34,7 @@ int FuzzLogViewer(const uint8_t* data, size_t size) {
   const std::string_view log(reinterpret_cast<const char*>(data) + 1 + keyCount,
                              size == 0 ? 0 : size - 1 - keyCount);
   test::Session s;
+  s.spareKeysAllowed = true;
   s.WriteFile("ship.shp", log);
   for (size_t i = 0; i < keyCount; ++i) s.Press(kKeys[data[1 + i] % kKeys.size()]);
   s.Type("QQQQQQQQ");

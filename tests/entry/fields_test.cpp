@@ -183,7 +183,7 @@ TEST_P(AskYesNoTest, AnswersAndLeavesTheRest) {
   EXPECT_EQ(s.app.con.Foreground(), 26);
   EXPECT_EQ(s.app.con.Background(), 0);
   EXPECT_EQ(s.Beeps(), c.beeps);
-  EXPECT_EQ(std::vector<Key>(s.app.keys.begin(), s.app.keys.end()), c.pending);
+  EXPECT_EQ(s.TakeLeftKeys(), c.pending);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,7 +248,7 @@ TEST(WaitKey, F3GivesEAndLeavesTheRestPending) {
   std::string key;
   s.RunRoutine([&](App& app) { WaitKey(app, key); });
   EXPECT_EQ(key, "E");
-  EXPECT_EQ(std::vector<Key>(s.app.keys.begin(), s.app.keys.end()), Keys("nd\r"));
+  EXPECT_EQ(s.TakeLeftKeys(), Keys("nd\r"));
 }
 
 // Unlike the waiting read, the poll loop serves F9 while it waits.

@@ -56,12 +56,21 @@ TEST(LoadFromAddress, ShortFileKeepsWhatItHasAndDefaultsTheRest) {
   s.WriteFile("from.shp", "\"Acme\",\"1 Road\"\r\n");
   s.At(1).Type("k");
   s.At(2).Type("x");
-  Load(s);
+  double loadedAt = 0;
+  char next = 0;
+  ASSERT_TRUE(s.RunRoutine([&](App& app) {
+    app.FromLines[6] = "kept";
+    LoadFromAddress(app, app.FromLines);
+    loadedAt = s.Now();
+    next = ReadChar(app);
+  }));
   EXPECT_EQ(s.app.FromLines[1], "Acme");
   EXPECT_EQ(s.app.FromLines[2], "1 Road");
   ExpectDefaults(s, 3);
   EXPECT_EQ(s.app.FromLines[6], "kept");
-  EXPECT_EQ(s.Now(), 1.0);  // the key at 2 s was not waited for
+  // One report, ended by the key at 1 s: the key at 2 s is left for the next read.
+  EXPECT_EQ(loadedAt, 1.0);
+  EXPECT_EQ(next, 'x');
 }
 
 TEST(LoadFromAddress, ReadsTheOneLineFormAndTheOneItemALineForm) {

@@ -157,14 +157,18 @@ TEST(ShowHelp, NoticeCoversScreenThreeLineByLine) {
 TEST(ShowHelp, SoftKeyF3RunsThroughAllFourScreensAtOnce) {
   Session s;
   s.At(1).Press(F(3));
-  s.At(2).Type("z");  // a fifth read would wait for this
+  s.At(2).Type("z");
   double returnedAt = 0;
+  char next = 0;
   ASSERT_TRUE(s.RunRoutine([&](App& app) {
     ShowHelp(app);
     returnedAt = s.Now();
+    next = ReadChar(app);
   }));
   EXPECT_EQ(returnedAt, 1);
-  EXPECT_TRUE(s.app.keys.empty());  // all four characters were taken, no more
+  // All four characters were taken and no more: the next read waits for the key at 2 s.
+  EXPECT_EQ(next, 'z');
+  EXPECT_EQ(s.Now(), 2);
 }
 
 TEST(ShowHelp, FromTheMainMenuAndBack) {

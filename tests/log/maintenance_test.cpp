@@ -62,8 +62,8 @@ TEST(LogMaintenanceMenu, DrawsTheFrameAndItems) {
 TEST(LogMaintenanceMenu, EveryKeyInBothCases) {
   struct Case {
     Key key;
-    bool returns;  // the menu returned rather than waiting on
-    std::function<void(const Session&)> check;
+    bool returns;                               // the menu returned rather than waiting on
+    std::function<void(const Session&)> check;  // half a second after the key, if it waits on
   };
   auto view = [](const Session& s) { EXPECT_EQ(s.Text(2, 31, 17), "View Shipping Log"); };
   auto kill = [](const Session& s) {
@@ -84,15 +84,14 @@ TEST(LogMaintenanceMenu, EveryKeyInBothCases) {
     EXPECT_TRUE(s.Exists("ship.shp"));
     EXPECT_FALSE(s.PrinterExists());
   };
-  auto none = [](const Session&) {};
   const Case cases[] = {
       {CharKey('V'), false, view},    {CharKey('v'), false, view},
       {CharKey('K'), false, kill},    {CharKey('k'), false, kill},
       {CharKey('P'), false, print},   {CharKey('p'), false, print},
       {CharKey('N'), false, redrawn}, {CharKey('n'), false, redrawn},
       {CharKey('A'), false, archive}, {CharKey('a'), false, archive},
-      {CharKey('Q'), true, none},     {CharKey('q'), true, none},
-      {kEscape, true, none},          {F(1), false, redrawn},
+      {CharKey('Q'), true, nullptr},  {CharKey('q'), true, nullptr},
+      {kEscape, true, nullptr},       {F(1), false, redrawn},
       {kUp, false, redrawn},          {CharKey('x'), false, redrawn},
       {kEnter, false, redrawn},       {CharKey('\x01'), false, redrawn},
   };
@@ -102,7 +101,7 @@ TEST(LogMaintenanceMenu, EveryKeyInBothCases) {
     s.WriteFile("ship.shp", NumberedLog(1));
     s.At(0.5).Check([&] { Mark(s); });
     s.At(1).Press(c.key);
-    s.At(1.5).Check([&] { c.check(s); });
+    if (c.check) s.At(1.5).Check([&] { c.check(s); });
     double endedAt = 0;
     const bool returned = s.RunRoutine([&](App& app) {
       LogMaintenanceMenu(app);

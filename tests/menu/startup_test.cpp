@@ -111,6 +111,8 @@ TEST(MainMenu, F3EndsTheProgram) {
   s.WithReturnAddress();
   s.Press(F(3));
   EXPECT_EQ(s.Run(), 0);
+  // The E of "End" and Enter quit; the rest of the text was never read.
+  EXPECT_EQ(s.TakeLeftKeys(), (std::vector<Key>{CharKey('n'), CharKey('d'), kEnter}));
 }
 
 TEST(MainMenu, F5RedrawsTenTimesAndF6Eleven) {

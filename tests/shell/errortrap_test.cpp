@@ -242,8 +242,9 @@ TEST(ErrorTrap, KeyDuringThePauseEndsItAndIsLeftForTheNextRead) {
     ErrorTrap(app, kFileNotFound);
   });
   EXPECT_EQ(s.Now(), 1.0);
-  ASSERT_EQ(s.app.keys.size(), 1u);
-  EXPECT_EQ(s.app.keys.front().code, 'x');
+  const std::vector<Key> left = s.TakeLeftKeys();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.front().code, 'x');
 }
 
 TEST(ErrorTrap, DoesNothingBeforeItIsArmed) {

@@ -152,8 +152,7 @@ TEST(WaitForInput, ShowsThenSleepsUntilAKeyOrTheDeadline) {
   });
   EXPECT_EQ(woke, (std::vector<double>{1, 3}));
   EXPECT_EQ(showsAfter - showsBefore, 1);
-  EXPECT_EQ(s.app.keys.size(), 4u);
-  EXPECT_EQ(s.app.keys.front().code, 'E');
+  EXPECT_EQ(s.TakeLeftKeys(), (std::vector<Key>{CharKey('E'), CharKey('n'), CharKey('d'), kEnter}));
 }
 
 TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 
 #include "menu/menu.h"
@@ -31,6 +32,8 @@ FakeClock MakeClock(std::string_view date, std::string_view time) {
 
 }  // namespace
 
+void (*UnusedScriptReporter)(const std::string& what) = nullptr;
+
 Key F(int n) {
   if (n <= 10) return ExtendedKey(static_cast<uint8_t>(58 + n));
   return ExtendedKey(static_cast<uint8_t>(n == 11 ? 133 : 134));
@@ -46,6 +49,21 @@ void ScriptedTerminal::AddCheck(int64_t atMs, std::function<void()> check) {
 
 int64_t ScriptedTerminal::LastEntryMs() const {
   return script_.empty() ? 0 : script_.rbegin()->first;
+}
+
+std::string ScriptedTerminal::Unreached() const {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(3);
+  for (const auto& [atMs, entry] : script_) {
+    if (out.tellp() > 0) out << "; ";
+    if (entry.check) {
+      out << "a check";
+    } else {
+      out << entry.keys.size() << " key(s)";
+    }
+    out << " at " << static_cast<double>(atMs) / 1000.0 << " s";
+  }
+  return out.str();
 }
 
 bool ScriptedTerminal::TakeDue(std::vector<Key>& out) {
@@ -105,6 +123,7 @@ void Session::NoteMenuTitle() {
 }
 
 Session::~Session() {
+  ReportUnused();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
@@ -135,27 +154,50 @@ int64_t Session::HorizonMs(double extraSeconds) const {
   return terminal.LastEntryMs() + kSettleMs + static_cast<int64_t>(extraSeconds * 1000);
 }
 
+std::vector<Key> Session::TakeLeftKeys() {
+  std::vector<Key> left(app.keys.begin(), app.keys.end());
+  app.keys.clear();
+  return left;
+}
+
+std::string Session::Unused() const {
+  std::string unused = terminal.Unreached();
+  if (!app.keys.empty()) {
+    if (!unused.empty()) unused += "; ";
+    unused += std::to_string(app.keys.size()) + " key(s) taken in but never read";
+  }
+  return unused;
+}
+
+void Session::ReportUnused() const {
+  if (spareKeysAllowed || UnusedScriptReporter == nullptr) return;
+  const std::string unused = Unused();
+  if (!unused.empty()) UnusedScriptReporter("the run ended with the script unused: " + unused);
+}
+
 int Session::Run(double extraSeconds) {
   terminal.horizonMs = HorizonMs(extraSeconds);
+  int status = -1;
   try {
-    return RunProgram(app);
+    status = RunProgram(app);
   } catch (const RigStop&) {
-    return -1;
+    status = -1;
   }
+  return status;
 }
 
 bool Session::RunRoutine(const std::function<void(App&)>& routine, double extraSeconds) {
   terminal.horizonMs = HorizonMs(extraSeconds);
   PrepareState(app);
+  bool returned = true;
   try {
     routine(app);
-    return true;
   } catch (const RigStop&) {
-    return false;
+    returned = false;
   } catch (const MenuJump&) {
     jumped = true;
-    return true;
   }
+  return returned;
 }
 
 std::string Session::Row(int row) const { return Text(row, 1, kCols); }

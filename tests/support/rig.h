@@ -3,7 +3,10 @@
 // start); they reach the program when it next looks at the keyboard at or after that time. When
 // the script is used up and the program waits beyond the horizon (10 s after the last entry, plus
 // what the test asks for), the run stops (RigStop) and the test reads the screen model, the
-// printer file and the data files as they were left.
+// printer file and the data files as they were left. A session that ends with part of its script
+// unused (a check or key scheduled after the program ended, a key it took in but never read and
+// the test did not take with TakeLeftKeys) is reported through UnusedScriptReporter, which fails
+// the running test.
 #pragma once
 
 #include <functional>
@@ -20,6 +23,9 @@ namespace parvelt::test {
 
 struct RigStop {};
 
+// Told what a run left unused; the test executable sets it to fail the running test.
+extern void (*UnusedScriptReporter)(const std::string& what);
+
 class ScriptedTerminal : public Terminal {
  public:
   explicit ScriptedTerminal(FakeClock& clock) : clock_(clock) {}
@@ -30,6 +36,8 @@ class ScriptedTerminal : public Terminal {
   void AddKeys(int64_t atMs, std::vector<Key> keys);
   void AddCheck(int64_t atMs, std::function<void()> check);
   int64_t LastEntryMs() const;
+  // The entries the run never reached, one "what at when" each, joined by "; "; empty when none.
+  std::string Unreached() const;
 
   int64_t horizonMs = 0;         // waits beyond this, with nothing scripted, stop the run
   std::function<void()> onLook;  // run as every step looks at the keyboard, before the script
@@ -104,16 +112,24 @@ class Session {
   void WriteFile(std::string_view name, std::string_view bytes) const;
   bool Exists(std::string_view name) const;
 
+  // What the script held that the run did not use: entries never reached, keys never read.
+  std::string Unused() const;
+  // The keys that arrived but were not read, taken out so that the test can check them.
+  std::vector<Key> TakeLeftKeys();
+
   FakeClock clock;
   ScriptedTerminal terminal;
   std::string dir;
   App app;
   bool jumped = false;
+  // Fuzz runs give more keys than any run needs, so that every run ends: what is left is no fault.
+  bool spareKeysAllowed = false;
 
  private:
   static constexpr int64_t kSettleMs = 10'000;
   int64_t HorizonMs(double extraSeconds) const;
   void NoteMenuTitle();
+  void ReportUnused() const;
   int64_t scriptMs_ = 0;
   bool menuTitleShown_ = false;
   int menuDraws_ = 0;
