@@ -121,12 +121,14 @@ int FakeClock::SecondsSinceMidnight() const { return static_cast<int>(wallMs_ / 
 int FakeClock::MsToNextSecond() const { return static_cast<int>(1000 - wallMs_ % 1000); }
 
 int FakeClock::SetDate(int month, int day, int year) {
+  if (setError != 0) return setError;
   int64_t msOfDay = wallMs_ % 86400000;
   wallMs_ = DaysFromCivil(year, month, day) * 86400000 + msOfDay;
   return 0;
 }
 
 int FakeClock::SetTime(int hour, int minute, int second) {
+  if (setError != 0) return setError;
   int64_t day = wallMs_ / 86400000;
   wallMs_ = day * 86400000 + (hour * 3600 + minute * 60 + second) * 1000LL;
   return 0;

@@ -49,6 +49,10 @@ class FakeClock : public Clock {
     if (monoMs > monoMs_) Advance(monoMs - monoMs_);
   }
 
+  // When not 0, SetDate and SetTime change nothing and return it, as settimeofday refuses a
+  // normal user with EPERM.
+  int setError = 0;
+
  private:
   int64_t monoMs_ = 0;
   int64_t wallMs_ = 0;  // milliseconds since 1970-01-01 00:00 local

@@ -85,8 +85,17 @@ bool ValidDate(int m, int d, int y) {
   return m != 2 || d <= 28 || leap;
 }
 
+void PauseCommand(App& app) {
+  WriteText(app, "Press any key to continue . . . ");
+  ReadChar(app);
+  WriteLine(app);
+}
+
+// The menu is drawn again as soon as the command returns, so the refusal waits for a key to be
+// read at all (a normal user may not set the clock: settimeofday gives EPERM).
 void ReportRefusal(App& app, const char* what, int err) {
   WriteLine(app, std::string("Unable to set the ") + what + ": " + std::strerror(err));
+  PauseCommand(app);
 }
 
 void DateCommand(App& app) {
@@ -166,12 +175,6 @@ void DirCommand(App& app) {
   if (statvfs(app.dataDir.c_str(), &vfs) == 0)
     freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
   WriteLine(app, Column(std::to_string(freeBytes), 36, true) + " bytes free");
-}
-
-void PauseCommand(App& app) {
-  WriteText(app, "Press any key to continue . . . ");
-  ReadChar(app);
-  WriteLine(app);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -44,6 +48,43 @@ TEST(MainMenu, QuitJustBeforeTheIdleTimerRunsOutEndsNormally) {
     for (int row = 2; row <= 25; ++row) blank += '\n' + std::string(80, ' ');
     EXPECT_EQ(s.Screen(), blank);
     EXPECT_EQ(s.app.con.Foreground(), 10);
+  }
+}
+
+// A normal user may not set the machine's clock: the refusal stays on the screen until a key,
+// and only then is the menu drawn again, with the clock as it was.
+TEST(MainMenu, RefusedClockChangeIsShownUntilAKey) {
+  struct Case {
+    const char* command;
+    const char* typed;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"d", "01-02-27\r", "Unable to set the date: Operation not permitted"},
+      {"T", "14:05\r", "Unable to set the time: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Session s;
+    s.WithReturnAddress();
+    s.clock.setError = EPERM;
+    s.At(10).Type(c.command);
+    s.At(11).Type(c.typed);
+    s.At(100).Check([&] {
+      EXPECT_EQ(s.Text(19, 1, 80), std::string(c.refusal).append(80 - strlen(c.refusal), ' '));
+      EXPECT_EQ(s.Text(20, 1, 32), "Press any key to continue . . . ");
+      EXPECT_EQ(s.MenuDraws(), 1);
+    });
+    s.At(101).Type("x");
+    s.At(102).Check([&] {
+      EXPECT_EQ(s.MenuDraws(), 2);
+      EXPECT_EQ(s.Text(3, 27, 26), " Shipping Label Main Menu ");
+      EXPECT_EQ(s.Screen().find("Unable"), std::string::npos);
+    });
+    s.At(103).Type("q");
+    EXPECT_EQ(s.Run(), 0);
+    EXPECT_EQ(s.clock.DateText(), "12-23-2026");
+    EXPECT_EQ(s.clock.TimeText(), "10:01:43");
   }
 }
 
