@@ -62,5 +62,24 @@ TEST(Install, PutsTheProgramAndItsManPageUnderThePrefix) {
   }
 }
 
+// make install strips the program (no symbol table, no debug sections, as the build's own copy
+// has) and puts the licence beside the other documents.
+TEST(Install, StripsTheProgramAndInstallsTheLicence) {
+  TempDir prefix;
+  const ProcessResult install = RunIn(
+      "", {PARVELT_CMAKE, "--install", PARVELT_BUILD_DIR, "--prefix", prefix.path(), "--strip"});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const std::string built = Slurp(PARVELT_BINARY);
+  const std::string installed = Slurp(prefix.Path("bin/parvelt"));
+  ASSERT_NE(built.find(".symtab"), std::string::npos);
+  EXPECT_EQ(installed.find(".symtab"), std::string::npos);
+  EXPECT_EQ(installed.find(".debug_info"), std::string::npos);
+  EXPECT_LT(installed.size(), built.size());
+  EXPECT_EQ(RunIn(prefix.path(), {prefix.Path("bin/parvelt"), "--version"}).status, 0);
+  const std::string licence = Slurp(prefix.Path("share/doc/parvelt/LICENSE"));
+  EXPECT_EQ(licence, Slurp(std::string(PARVELT_SOURCE_DIR) + "/LICENSE"));
+  EXPECT_NE(licence.find("Copyright (c) 2026 the Parvelt developers"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace parvelt::test

@@ -75,6 +75,8 @@ TEST(ManPage, RendersWithoutWarningsWithinEightyColumns) {
                             "usermod -aG lp",
                             "Error 70 has occured",
                             "DESTDIR",
+                            "make deb",
+                            "stay on the screen until a key",
                             "MIT licence",
                             "LICENSE",
                             "lp(1), lpadmin(8), lpstat(1)"})
