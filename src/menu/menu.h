@@ -9,6 +9,7 @@ namespace parvelt {
 // Start-up steps, then the main menu until the operator quits. Returns the exit status.
 int RunProgram(App& app);
 void StartUp(App& app);
+// Returns when the operator quits; a MenuJump leaves it for RunProgram, which enters it again.
 void RunMainMenu(App& app, Entry entry);
 
 }  // namespace parvelt
