@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "entry/fields.h"
 #include "entry/fromaddress.h"
@@ -242,10 +243,7 @@ int RunProgram(App& app) {
   bool started = false;
   for (;;) {
     try {
-      if (!started) {
-        started = true;
-        StartUp(app);
-      }
+      if (!std::exchange(started, true)) StartUp(app);
       RunMainMenu(app, entry);
       Quit(app);
       return 0;
