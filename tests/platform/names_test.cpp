@@ -9,15 +9,15 @@
 namespace parvelt::test {
 namespace {
 
-TEST(FindName, MatchesWithoutCaseAndAnExactMatchWins) {
+TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
   Session s;
   EXPECT_EQ(FindName(s.dir, "from.shp"), "");
   s.WriteFile("FROM.SHP", "\"upper\"");
   EXPECT_EQ(FindName(s.dir, "from.shp"), "FROM.SHP");
-  // An exact match wins over another spelling.
+  // The lower-case name wins over another spelling, whichever is asked for.
   s.WriteFile("from.shp", "\"lower\"");
   EXPECT_EQ(FindName(s.dir, "from.shp"), "from.shp");
-  EXPECT_EQ(FindName(s.dir, "From.Shp"), "FROM.SHP");
+  EXPECT_EQ(FindName(s.dir, "From.Shp"), "from.shp");
 }
 
 TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
