@@ -1,13 +1,17 @@
-// The wait polls a non-blocking lock every few milliseconds rather than blocking in F_SETLKW under
-// an alarm: a timer signal would be a process-wide side effect on the terminal and signal set-up,
-// and the short sleeps cost no measurable CPU while a holder finishes its record.
+// The wait blocks in the kernel (F_OFD_SETLKW) so that it is woken the moment the holder lets go:
+// a station polling with sleeps would rarely find the lock free while others append back to back.
+// A timer ticks every 50 ms (SIGALRM, with a handler that does nothing, without SA_RESTART) to
+// break the wait for a look at the clock; a tick that lands just before the wait begins only
+// delays that look to the next tick. Timer and handler are put back when the wait ends.
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "platform/errors.h"
@@ -16,7 +20,7 @@ namespace parvelt {
 
 namespace {
 
-constexpr long kPollNs = 5'000'000;
+constexpr long kTickUs = 50'000;
 
 int64_t NowMs() {
   timespec now{};
@@ -26,21 +30,45 @@ int64_t NowMs() {
 
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;
+constexpr int kWaitLock = F_OFD_SETLKW;
 #else
 constexpr int kSetLock = F_SETLK;
+constexpr int kWaitLock = F_SETLKW;
 #endif
 
-// One try; true when the lock is held, false when another holds it (errno set otherwise).
-bool TryLock(int fd, short type, int& err) {
+void Tick(int /*signal*/) {}
+
+// The ticking timer for the length of one wait.
+class TickScope {
+ public:
+  TickScope() {
+    struct sigaction tick {};
+    tick.sa_handler = Tick;
+    sigemptyset(&tick.sa_mask);
+    sigaction(SIGALRM, &tick, &oldAction_);
+    const itimerval every{{0, kTickUs}, {0, kTickUs}};
+    setitimer(ITIMER_REAL, &every, &oldTimer_);
+  }
+  ~TickScope() {
+    setitimer(ITIMER_REAL, &oldTimer_, nullptr);
+    sigaction(SIGALRM, &oldAction_, nullptr);
+  }
+  TickScope(const TickScope&) = delete;
+  TickScope& operator=(const TickScope&) = delete;
+
+ private:
+  struct sigaction oldAction_ {};
+  itimerval oldTimer_{};
+};
+
+// One lock request by command; 0 when the lock is held, else the errno.
+int Request(int fd, int command, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // the whole file, however far it grows
-  err = 0;
-  if (fcntl(fd, kSetLock, &lock) == 0) return true;
-  err = errno;
-  return false;
+  return fcntl(fd, command, &lock) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -62,15 +90,16 @@ void UnlockWholeFile(int fd) {
 int LockWholeFile(int fd) { return LockWholeFile(fd, F_WRLCK); }
 
 int LockWholeFile(int fd, short type) {
+  int err = Request(fd, kSetLock, type);
+  if (err == 0) return kOk;
+  if (err != EAGAIN && err != EACCES && err != EINTR) return FileErrorCode(err);
   const int64_t deadline = NowMs() + kLockWaitMs;
+  const TickScope ticks;
   for (;;) {
-    int err = 0;
-    if (TryLock(fd, type, err)) return kOk;
-    if (err == EINTR) continue;
-    if (err != EAGAIN && err != EACCES) return FileErrorCode(err);
+    err = Request(fd, kWaitLock, type);
+    if (err == 0) return kOk;
+    if (err != EINTR) return FileErrorCode(err);  // EDEADLK among them, on the classic locks
     if (NowMs() >= deadline) return kPermissionDenied;
-    const timespec pause{0, kPollNs};
-    nanosleep(&pause, nullptr);
   }
 }
 

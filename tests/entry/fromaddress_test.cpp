@@ -42,6 +42,17 @@ void ExpectDefaults(const Session& s, size_t fromSlot = 1) {
     EXPECT_EQ(s.app.FromLines[slot], kDefaults[slot - 1]);
 }
 
+// A FIFO named from.shp (nobody writing to it) would hold the open for ever: it is refused at
+// once with the general report, and the defaults stay.
+TEST(LoadFromAddress, AFifoIsRefusedAtOnce) {
+  Session s;
+  ASSERT_EQ(mkfifo(s.Path("from.shp").c_str(), 0644), 0);
+  s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  68  has occured"); });
+  s.At(0.5).Type("k");
+  Load(s);
+  ExpectDefaults(s);
+}
+
 TEST(LoadFromAddress, MissingFileKeepsTheDefaultsAfterABadFileNameMessage) {
   Session s;
   s.At(1).Check([&] { EXPECT_EQ(s.Text(25, 32, 23), "Bad File Name or Number"); });
