@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/errors.h"
+#include "platform/signals.h"
 
 namespace parvelt {
 
@@ -99,7 +100,8 @@ int LockWholeFile(int fd, short type) {
     err = Request(fd, kWaitLock, type);
     if (err == 0) return kOk;
     if (err != EINTR) return FileErrorCode(err);  // EDEADLK among them, on the classic locks
-    if (NowMs() >= deadline) return kPermissionDenied;
+    // A signal that ends the program must not wait out the 10 seconds.
+    if (NowMs() >= deadline || PendingSignal() != 0) return kPermissionDenied;
   }
 }
 

@@ -177,7 +177,7 @@ int LogAppender::Release(int code) {
 
 // A device (the log linked to /dev/null) takes a plain write; it cannot be flushed, and its
 // refusal to be is no failure.
-int LogAppender::WriteDevice(std::string_view bytes) {
+int LogAppender::WriteDevice(std::string_view bytes) const {
   const size_t written = WriteAll(fd_, bytes);
   if (written < bytes.size()) return FileErrorCode(errno);
   if (fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {

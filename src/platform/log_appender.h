@@ -45,7 +45,7 @@ class LogAppender {
   int Prepare();
   int Drop(int code);
   int Release(int code);
-  int WriteDevice(std::string_view bytes);
+  int WriteDevice(std::string_view bytes) const;
   int Undo(size_t written);
 
   std::string dir_;

@@ -55,7 +55,11 @@ int FollowLinks(std::string path, std::string& out) {
       return kOk;
     }
     const std::string next(link, static_cast<size_t>(n));
-    path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+    if (next.front() == '/') {
+      path = next;
+    } else {
+      path = FolderOf(path).append("/").append(next);
+    }
   }
   return kBadFileName;
 }
