@@ -25,7 +25,7 @@ struct Reason {
   std::string_view text;
 };
 
-constexpr std::array<Reason, 7> kReasons{{
+constexpr std::array<Reason, 8> kReasons{{
     {kFileNotFound, "no such file"},
     {kPermissionDenied, "permission denied"},
     {kPathAccessError, "not a readable file"},
@@ -33,6 +33,7 @@ constexpr std::array<Reason, 7> kReasons{{
     {kBadFileName, "invalid file name"},
     {kTooManyFiles, "too many open files"},
     {kDeviceIoError, "input/output error"},
+    {kDeviceUnavailable, "not a regular file"},
 }};
 
 std::string ReasonText(int code) {
@@ -182,8 +183,20 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
       }
       return 1;
     }
+    if (reader->ItemCut()) {
+      out.flush();
+      err << "parvelt: " << shown << ": record " << number << " has a field longer than "
+          << kMaxItem << " bytes; only the records before it were written\n";
+      return 1;
+    }
     AppendRecord(line, text, slots);
     out << line;
+  }
+  if (const int code = reader->TakeError()) {
+    out.flush();
+    err << "parvelt: " << shown << ": " << ReasonText(code)
+        << " while reading; only the records before it were written\n";
+    return 1;
   }
   if (!out.flush()) {
     err << "parvelt: cannot write the CSV to the output\n";

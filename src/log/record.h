@@ -45,8 +45,9 @@ void ReadLogRecord(App& app, InputChannel& log, LogRecord& record);
 // The record as the log holds it, its line end included.
 std::string RecordText(const LogRecord& record);
 
-// Whether a last line without its line end is what a killed append left of a record: it begins
-// as records do and holds fewer items, or ends inside its quoted last item.
+// Whether a last line without its line end is what a killed append left of a record: the start
+// of a line this program writes (quoted items no longer than it writes them, joined by commas),
+// with fewer items, or ending inside its quoted last item.
 bool IsTornRecord(std::string_view lastLine);
 
 }  // namespace parvelt

@@ -16,6 +16,7 @@ struct ErrnoRow {
 constexpr ErrnoRow kErrnoRows[] = {
     {ENOENT,       kFileNotFound,      kPathNotFound},
     {ENOTDIR,      kPathNotFound,      kPathNotFound},
+    {EISDIR,       kPathAccessError,   kPathAccessError},
     {ENXIO,        kDeviceUnavailable, kPathNotFound},
     {ENODEV,       kDeviceUnavailable, kPathNotFound},
     {EACCES,       kPermissionDenied,  kPermissionDenied},

@@ -24,7 +24,6 @@ namespace parvelt {
 namespace {
 
 constexpr size_t kBlockSize = 64 * 1024;
-constexpr size_t kMaxItem = 64 * 1024;  // a damaged file cannot make one item eat the memory
 // SkipItems marks the quotes of a block 64 bytes at a time and may look past the data read.
 constexpr size_t kScanWindow = 64;
 static_assert(kBlockSize <= kMaxItem,
@@ -36,18 +35,39 @@ TextReader::TextReader(int fd) : fd_(fd), buffer_(kBlockSize + kScanWindow) {}
 
 TextReader::~TextReader() { close(fd_); }
 
+namespace {
+
+// Only a regular file is read as text, or a device that is empty at once (/dev/null): anything
+// else could block the open or a read for ever (a FIFO, a terminal) or never end (/dev/zero). The
+// open does not wait (O_NONBLOCK), so a FIFO is refused as soon as it is seen.
+int CheckReadable(int fd, bool& empty) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return FileErrorCode(errno);
+  empty = false;
+  if (S_ISREG(st.st_mode)) return kOk;
+  if (S_ISDIR(st.st_mode)) return kPathAccessError;
+  if (!S_ISCHR(st.st_mode)) return kDeviceUnavailable;
+  char probe = 0;
+  if (read(fd, &probe, 1) != 0) return kDeviceUnavailable;
+  empty = true;
+  return kOk;
+}
+
+}  // namespace
+
 int TextReader::Open(const std::string& dir, std::string_view name,
                      std::unique_ptr<TextReader>& out) {
   const std::string found = FindName(dir, name);
   if (found.empty()) return kFileNotFound;
-  int fd = open(DataPath(dir, found).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(DataPath(dir, found).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return FileErrorCode(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  bool empty = false;
+  if (const int code = CheckReadable(fd, empty)) {
     close(fd);
-    return kPathAccessError;
+    return code;
   }
   out.reset(new TextReader(fd));
+  out->ended_ = empty;
   return kOk;
 }
 
@@ -87,6 +107,12 @@ int TextReader::Peek() {
 
 bool TextReader::AtEnd() { return Peek() < 0; }
 
+int TextReader::TakeError() {
+  const int code = error_;
+  error_ = 0;
+  return code;
+}
+
 void TextReader::SkipSeparator() {
   const int ch = Peek();
   if (ch == ',' || ch == '\n') {
@@ -115,6 +141,7 @@ inline size_t PastSeparator(const char* quote) {
 // Keeps a run of the buffer as part of the item, up to the item limit.
 void TextReader::Keep(size_t from, size_t to) {
   const size_t room = kMaxItem - std::min(kMaxItem, item_.size());
+  if (to - from > room) itemCut_ = true;
   item_.append(buffer_.data() + from, std::min(room, to - from));
 }
 
@@ -160,7 +187,7 @@ inline bool TextReader::ReadQuotedFast(std::string& out) {
 int TextReader::ReadItem(std::string& out) {
   while (Peek() == ' ') Take();
   if (ReadQuotedFast(out)) return kOk;
-  if (Peek() < 0) return error_ ? error_ : kReadPastEnd;
+  if (Peek() < 0) return error_ ? TakeError() : kReadPastEnd;
   item_.clear();
   if (Peek() == '"') {
     Take();
@@ -172,7 +199,7 @@ int TextReader::ReadItem(std::string& out) {
     ScanBare();
   }
   SkipSeparator();
-  if (error_) return error_;
+  if (error_) return TakeError();
   out.assign(item_);
   return kOk;
 }
@@ -240,7 +267,7 @@ void TextReader::MarkQuotes() {
 // block, marked once per block, by the rules of ReadQuotedFast; anything else goes to ReadItem.
 int TextReader::SkipItems(int count) {
   while (count > 0) {
-    if (Peek() < 0) return error_ ? error_ : kReadPastEnd;
+    if (Peek() < 0) return error_ ? TakeError() : kReadPastEnd;
     if (!quotesMarked_) MarkQuotes();
     const char* buffer = buffer_.data();
     const uint64_t* marks = quoteBits_.data();
@@ -278,26 +305,6 @@ int TextReader::SkipItems(int count) {
     --count;
   }
   return kOk;
-}
-
-LineItems ItemsOfLine(std::string_view line) {
-  LineItems items;
-  size_t at = 0;
-  for (;;) {
-    while (at < line.size() && line[at] == ' ') ++at;
-    if (at >= line.size()) return items;
-    ++items.count;
-    if (line[at] == '"') {
-      at = line.find('"', at + 1);
-      if (at == std::string_view::npos) {
-        items.unclosed = true;
-        return items;
-      }
-    }
-    at = line.find_first_of(",\r", at);
-    if (at == std::string_view::npos) return items;
-    ++at;
-  }
 }
 
 }  // namespace parvelt

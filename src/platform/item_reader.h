@@ -5,8 +5,10 @@
 // (anything after the closing quote up to the separator is dropped), or a bare text, which runs to
 // the next comma or line end. A Ctrl-Z byte (26) ends the text wherever it stands. The reader holds
 // one block of the file at a time, so a file of any size costs one buffer, and an item is cut at
-// 64 KiB so a damaged file cannot make one item eat the memory. Nothing here throws for a failed
-// operation: every call returns kOk or a code of platform/errors.h.
+// 64 KiB so a damaged file cannot make one item eat the memory (ItemCut tells). A failed read of
+// the file ends the text and is reported once, by the read that meets it or by TakeError. Only a
+// regular file, or a device that reads as empty at once (/dev/null), is opened. Nothing here
+// throws for a failed operation: every call returns kOk or a code of platform/errors.h.
 #pragma once
 
 #include <cstddef>
@@ -19,10 +21,13 @@
 namespace parvelt {
 
 inline constexpr char kCtrlZ = '\x1A';
+// The longest item kept whole: a damaged file cannot make one item eat the memory.
+inline constexpr size_t kMaxItem = 64 * 1024;
 
 class TextReader {
  public:
-  // Opens a file of the folder, its name matched without regard to case.
+  // Opens a file of the folder, its name matched without regard to case; a folder gives
+  // kPathAccessError, a FIFO, a socket or a device with data kDeviceUnavailable, at once.
   static int Open(const std::string& dir, std::string_view name, std::unique_ptr<TextReader>& out);
   ~TextReader();
   TextReader(const TextReader&) = delete;
@@ -33,8 +38,12 @@ class TextReader {
   int ReadItem(std::string& out);
   // Passes over items as ReadItem would read them, without keeping them.
   int SkipItems(int count);
-  // True when only the physical end or a Ctrl-Z remains.
+  // True when only the physical end or a Ctrl-Z remains, or a read of the file has failed.
   bool AtEnd();
+  // The code of a failed read not yet reported (and now reported), else kOk.
+  int TakeError();
+  // Whether an item read so far was longer than the limit and cut.
+  bool ItemCut() const { return itemCut_; }
 
  private:
   explicit TextReader(int fd);
@@ -58,15 +67,7 @@ class TextReader {
   std::vector<uint64_t> quoteBits_;  // SkipItems: bit i of word w is a quote at 64 * w + i
   bool quotesMarked_ = false;        // quoteBits_ is of the block in the buffer
   int error_ = 0;                    // a failed read, reported by the next ReadItem
+  bool itemCut_ = false;             // an item was longer than kMaxItem
 };
-
-// The items of one line of text (no line feed in it) by the reader's rule, and whether the last
-// one is a quoted item that never got its closing quote: what a record rule needs to judge a
-// line left without its line end.
-struct LineItems {
-  size_t count = 0;
-  bool unclosed = false;
-};
-LineItems ItemsOfLine(std::string_view line);
 
 }  // namespace parvelt

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/errors.h"
+#include "platform/file_lock.h"
 #include "platform/item_reader.h"
 #include "platform/names.h"
 
@@ -17,6 +19,21 @@ namespace {
 
 constexpr off_t kTailWindow = 128;
 constexpr off_t kLineWindow = 4096;  // far longer than any record the program writes
+
+// Writes all bytes at the current position; returns how many made it, errno set when short.
+size_t WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
 
 // Writes all bytes at the offset; returns how many made it, errno set when short.
 size_t WriteAllAt(int fd, std::string_view bytes, off_t offset) {
@@ -86,7 +103,8 @@ AppendPlan PlanAppend(int fd, off_t size, TornRecordRule isTorn) {
 
 }  // namespace
 
-LogAppender::LogAppender(int fd, off_t position) : fd_(fd), position_(position) {}
+LogAppender::LogAppender(std::string dir, std::string name, TornRecordRule isTorn)
+    : dir_(std::move(dir)), name_(std::move(name)), isTorn_(isTorn) {}
 
 LogAppender::~LogAppender() {
   if (fd_ >= 0) close(fd_);
@@ -94,52 +112,104 @@ LogAppender::~LogAppender() {
 
 int LogAppender::Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
                       std::unique_ptr<LogAppender>& out) {
-  std::string target = FindName(dir, name);
-  if (target.empty()) target = name;
-  int fd = open(DataPath(dir, target).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return FileErrorCode(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    const int code = FileErrorCode(errno);
-    close(fd);
-    return code;
-  }
-  off_t size = S_ISREG(st.st_mode) ? st.st_size : 0;
-  AppendPlan plan = PlanAppend(fd, size, isTorn);
-  if (plan.cut) {
-    if (ftruncate(fd, plan.position) != 0 || fsync(fd) != 0) {
-      const int code = FileErrorCode(errno);
-      close(fd);
-      return code;
-    }
-    size = plan.position;
-  }
-  out.reset(new LogAppender(fd, plan.position));
-  out->originalSize_ = size;
-  out->tail_ = std::move(plan.tail);
-  out->lead_ = std::move(plan.lead);
+  std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn));
+  if (const int code = appender->Prepare()) return code;
+  out = std::move(appender);
   return kOk;
 }
 
+// Opens the file as it is named now. O_NONBLOCK keeps the open of a FIFO from waiting for a
+// reader; a FIFO, a socket or a block device as the log is refused at once.
+int LogAppender::OpenNamed() {
+  std::string target = FindName(dir_, name_);
+  if (target.empty()) target = name_;
+  path_ = DataPath(dir_, target);
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd_ < 0) return FileErrorCode(errno);
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return FileErrorCode(errno);
+  if (S_ISDIR(st.st_mode)) return kPathAccessError;
+  device_ = S_ISCHR(st.st_mode);
+  if (!S_ISREG(st.st_mode) && !device_) return kDeviceUnavailable;
+  if (device_) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return kOk;
+}
+
+// Takes the log's lock and finds, under it, where the next record goes. A log that another
+// station renamed (archived) or deleted while this one waited is opened again by its name.
+int LogAppender::Prepare() {
+  for (;;) {
+    if (fd_ < 0) {
+      if (const int code = OpenNamed()) return Drop(code);
+    }
+    if (device_) return kOk;  // a device is written as it comes: no position, no lock
+    if (const int code = LockWholeFile(fd_)) return Drop(code);
+    if (StillNamed(fd_, path_)) break;
+    Drop(kOk);
+  }
+  locked_ = true;
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return Release(FileErrorCode(errno));
+  off_t size = st.st_size;
+  AppendPlan plan = PlanAppend(fd_, size, isTorn_);
+  if (plan.cut) {
+    if (ftruncate(fd_, plan.position) != 0 || fsync(fd_) != 0) return Release(FileErrorCode(errno));
+    size = plan.position;
+  }
+  position_ = plan.position;
+  originalSize_ = size;
+  tail_ = std::move(plan.tail);
+  lead_ = std::move(plan.lead);
+  return kOk;
+}
+
+int LogAppender::Drop(int code) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  return code;
+}
+
+int LogAppender::Release(int code) {
+  if (locked_) UnlockWholeFile(fd_);
+  locked_ = false;
+  return code;
+}
+
+// A device (the log linked to /dev/null) takes a plain write; it cannot be flushed, and its
+// refusal to be is no failure.
+int LogAppender::WriteDevice(std::string_view bytes) const {
+  const size_t written = WriteAll(fd_, bytes);
+  if (written < bytes.size()) return FileErrorCode(errno);
+  if (fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
+    return FileErrorCode(errno);
+  }
+  return kOk;
+}
+
+// The lock is held from the look for the end until the record is on the disk, and given back
+// before any failure is reported, so no station waits while an operator reads an error.
 int LogAppender::Write(std::string_view bytes) {
   if (fd_ < 0) return kChannelNotOpen;
+  if (device_) return WriteDevice(bytes);
+  if (!locked_) {
+    if (const int code = Prepare()) return code;
+  }
   // The line end an unfinished last line needs goes in the same write as the record.
   const std::string joined = lead_.empty() ? std::string() : lead_ + std::string(bytes);
   if (!lead_.empty()) bytes = joined;
   const size_t written = WriteAllAt(fd_, bytes, position_);
-  if (written < bytes.size() || fsync(fd_) != 0) return Undo(written);
+  if (written < bytes.size() || fsync(fd_) != 0) return Release(Undo(written));
   lead_.clear();
   position_ += static_cast<off_t>(written);
   originalSize_ = std::max(originalSize_, position_);
   tail_.erase(0, std::min(tail_.size(), written));
-  return kOk;
+  return Release(kOk);
 }
 
 // Puts back what a failed append overwrote and drops what it added beyond the old end.
 int LogAppender::Undo(size_t written) {
   const int code = FileErrorCode(errno);
-  struct stat st;
-  if (written > 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (written > 0) {
     WriteAllAt(fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_);
     if (position_ + static_cast<off_t>(written) > originalSize_) {
       if (ftruncate(fd_, originalSize_) != 0) return code;

@@ -1,7 +1,10 @@
-// A file of the data folder replaced whole (from.shp): the bytes go to a temporary file beside it
-// (the target's name plus ".tmp"), which Close makes durable and renames over the target, so a
-// failed or abandoned save leaves the old file whole. The target keeps the existing file's own
-// name, whatever the case it is asked for by, and is created 0644 under the umask. Nothing here
+// A file of the data folder replaced whole (from.shp), by any of the stations sharing the folder:
+// the bytes go to a temporary file of a name no other save uses (created with O_EXCL beside the
+// file that is replaced), which Close makes durable and renames over the target while it holds the
+// target's lock, so a failed, abandoned or concurrent save leaves a whole file in place. The target
+// is found by the folder's name rule; when it is a symbolic link, the file it leads to is the one
+// replaced, and the link stays. The new file takes the old one's mode (and its owner and group
+// where the process may give them), or 0644 under the umask when there was none. Nothing here
 // throws for a failed operation: every call returns kOk or a code of platform/errors.h.
 #pragma once
 
@@ -21,17 +24,16 @@ class TextWriter {
 
   // Writes into the temporary file; a failure removes it, and later writes give kChannelNotOpen.
   int Write(std::string_view bytes);
-  // fsync, then the rename over the target; closing twice does nothing.
+  // fsync, then the rename over the target under its lock; closing twice does nothing.
   int Close();
 
  private:
-  TextWriter(int fd, std::string dir, std::string temp, std::string target);
+  TextWriter(int fd, std::string temp, std::string target);
   void Discard();
 
   int fd_;
-  std::string dir_;
-  std::string temp_;
-  std::string target_;
+  std::string temp_;        // path of the temporary file
+  std::string target_;      // path of the file replaced (a link's destination)
   bool tempExists_ = true;  // until renamed over the target or removed
 };
 

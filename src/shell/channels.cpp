@@ -56,7 +56,10 @@ bool AtEnd(App& app, InputChannel& ch) {
     Fail(app, kChannelNotOpen);
     return true;
   }
-  return ch.reader->AtEnd();
+  if (!ch.reader->AtEnd()) return false;
+  // A read that failed ends the text early: the end is this step's failure, not a quiet one.
+  Fail(app, ch.reader->TakeError());
+  return true;
 }
 
 bool SkipRecord(App& app, InputChannel& ch, int fields) {
@@ -65,7 +68,10 @@ bool SkipRecord(App& app, InputChannel& ch, int fields) {
     Fail(app, kChannelNotOpen);
     return false;
   }
-  if (ch.reader->AtEnd()) return false;
+  if (ch.reader->AtEnd()) {
+    Fail(app, ch.reader->TakeError());
+    return false;
+  }
   if (int code = ch.reader->SkipItems(fields)) Fail(app, code);
   return true;
 }

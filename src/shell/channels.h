@@ -37,7 +37,8 @@ void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> o
 // Passes over the given number of items as one step, as ReadItems would read them, keeping none:
 // for the records that are only counted or stepped over.
 void SkipItems(App& app, InputChannel& ch, int count);
-// Whether the text is at its end (physical end or Ctrl-Z); 52 and true when not open.
+// Whether the text is at its end (physical end or Ctrl-Z); 52 and true when not open. A read
+// of the file that failed (57 for EIO) ends the text too, and goes to the trap here once.
 bool AtEnd(App& app, InputChannel& ch);
 // AtEnd, then SkipItems unless at the end, as one step; true when there was a record to pass
 // over. The counting pass makes one step a record.

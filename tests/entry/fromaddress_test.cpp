@@ -1,8 +1,11 @@
 #include "entry/fromaddress.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include "labels/printing.h"
@@ -23,9 +26,31 @@ void Load(Session& s, double extra = 5) {
       extra));
 }
 
+// The entries of a folder, "." and ".." left out.
+int CountFiles(const std::string& dir) {
+  int count = 0;
+  DIR* folder = opendir(dir.c_str());
+  while (dirent* entry = folder ? readdir(folder) : nullptr) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  if (folder) closedir(folder);
+  return count;
+}
+
 void ExpectDefaults(const Session& s, size_t fromSlot = 1) {
   for (size_t slot = fromSlot; slot <= 5; ++slot)
     EXPECT_EQ(s.app.FromLines[slot], kDefaults[slot - 1]);
+}
+
+// A FIFO named from.shp (nobody writing to it) would hold the open for ever: it is refused at
+// once with the general report, and the defaults stay.
+TEST(LoadFromAddress, AFifoIsRefusedAtOnce) {
+  Session s;
+  ASSERT_EQ(mkfifo(s.Path("from.shp").c_str(), 0644), 0);
+  s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  68  has occured"); });
+  s.At(0.5).Type("k");
+  Load(s);
+  ExpectDefaults(s);
 }
 
 TEST(LoadFromAddress, MissingFileKeepsTheDefaultsAfterABadFileNameMessage) {
@@ -164,18 +189,26 @@ TEST(EditFromAddress, TypedQuoteIsStoredAsApostropheButPrintedAsTyped) {
   EXPECT_EQ(s.Printed().substr(0, 24), "\r\nFrom: The \"Big\" Shop\r\n");
 }
 
-// A save that cannot be made (here a folder squats the temporary file's name) is reported and
-// leaves the old file whole.
+// A save that cannot be made (here the file-size limit stops the write half-way) is reported and
+// leaves the old file whole, with no temporary file left behind.
 TEST(EditFromAddress, FailedSaveLeavesTheOldFileWhole) {
   Session s;
   const std::string old = "\"Old\",\"b\",\"c\",\"d\",\"e\",\"x\"\r\n";
   s.WriteFile("from.shp", old);
-  ASSERT_EQ(mkdir(s.Path("from.shp.tmp").c_str(), 0755), 0);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 10;
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  57  has occured"); });
   s.At(0.5).Type("k");
   s.At(1).Check([&] { EXPECT_EQ(s.Text(25, 32, 23), "Bad File Name or Number"); });
   Edit(s, Typed("New", "b", "c", "d", "e") + "yy");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(s.ReadFile("from.shp"), old);
+  EXPECT_EQ(CountFiles(s.dir), 1);
 }
 
 // FROM.SHP is read under "FROM.shp" and written back under its own name by the R command.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -125,6 +126,8 @@ TEST(LogLabelRun, UnfinishedLastLineIsCutOrEnded) {
       {"cut record before a Ctrl-Z", kRecord + kRecord.substr(0, 50) + "\x1A", kRecord + next},
       {"a line longer than any record", kRecord + std::string(5000, 'x'),
        kRecord + std::string(5000, 'x') + "\r\n" + next},
+      {"a quoted hand-edit longer than any record", kRecord + "\"" + std::string(3000, 'x'),
+       kRecord + "\"" + std::string(3000, 'x') + "\r\n" + next},
   };
   for (const Case& c : cases) {
     Session s;
@@ -159,6 +162,15 @@ TEST(LogLabelRun, FailedAppendLeavesTheLogAsItWas) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(s.ReadFile("ship.shp"), before);
   EXPECT_EQ(s.Row(1).substr(0, 22), "Error  57  has occured");
+}
+
+// A log linked to /dev/null (a station that keeps no log) takes the record without a report.
+TEST(LogLabelRun, ALogLinkedToDevNullIsNoFailure) {
+  Session s;
+  ASSERT_EQ(symlink("/dev/null", s.Path("ship.shp").c_str()), 0);
+  LogRun(s, "2", kShipTo);
+  EXPECT_EQ(s.Row(1).find("Error"), std::string::npos) << s.Row(1);
+  EXPECT_EQ(s.Text(15, 35, 15), " L O G G I N G ");
 }
 
 }  // namespace

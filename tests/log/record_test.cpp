@@ -102,6 +102,14 @@ TEST(IsTornRecord, WhatAKilledAppendLeaves) {
       {"ten items", LogLine({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}).substr(0, 39),
        false},
       {"a line not of the program", "notes, 3", false},
+      {"cut right after a comma", whole.substr(0, 37), true},
+      {"a hand-edited line of 3,001 bytes", "\"" + std::string(3000, 'n'), false},
+      {"a company longer than the entry allows",
+       LogLine({"12-23-2026", "10:00:00", "1", std::string(41, 'c')}).substr(0, 70), false},
+      {"a count of three digits", "\"12-23-2026\",\"10:00:00\",\"123\",\"Co", false},
+      {"an unquoted item", "\"12-23-2026\",10:00:00", false},
+      {"a blank after a comma", "\"12-23-2026\", \"10:00:00\"", false},
+      {"a tab inside an item", "\"12-23-2026\",\"10:00\t", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTornRecord(c.line), c.torn) << c.name;
 }

@@ -308,7 +308,7 @@ TEST(ErrorTrap, SelectorLeftAtTwoLetsAMenuCommandGoOn) {
   ASSERT_EQ(mkdir(s.Path("ship.shp").c_str(), 0755), 0);  // the log cannot be opened
   s.At(6).Check([&] { s.app.ResumePoint = 2; }).Type("x");
   s.At(7).Check([&] { EXPECT_EQ(s.app.ResumePoint, 2); }).Type("s0\r");
-  s.At(8).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  57  has occured"); }).Type("k");
+  s.At(8).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  75  has occured"); }).Type("k");
   s.At(9).Check([&] { EXPECT_EQ(s.Text(25, 32, 23), "Bad File Name or Number"); });
   s.At(12).Check([&] {
     EXPECT_EQ(s.app.ResumePoint, 0);

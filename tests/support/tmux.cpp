@@ -75,7 +75,8 @@ bool TmuxProgram::Start(const TmuxOptions& options) {
                               " PARVELT_PRINTER=" + Quote(printer) + " " + options.prefix + " " +
                               Quote(PARVELT_BINARY) + "; echo EXIT=$?; sleep 60";
   return Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",
-               std::to_string(options.height), "-c", dir_.path(), command})
+               std::to_string(options.height), "-c",
+               options.folder.empty() ? dir_.path() : options.folder, command})
              .status == 0;
 }
 
