@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     } catch (const parvelt::Terminated& t) {
       status = 128 + t.signal;
     }
+  } catch (const parvelt::TerminalRefused& e) {
+    std::fprintf(stderr, "parvelt: %s\n", e.what());
+    status = 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "parvelt: %s\n", e.what());
     status = 70;
