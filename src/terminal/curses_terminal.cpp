@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,18 +47,21 @@ bool LocaleIsUtf8() {
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 }
 
-// Sends a terminfo string that curses does not send itself; nothing when the terminal lacks it.
-int PutByte(int ch) { return std::fputc(ch, stdout); }
-void SendCapability(const char* name) {
+// A terminfo string, or nullptr when the terminal lacks it (tigetstr gives -1 for a name that is
+// no string capability).
+const char* StringCapability(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-  tputs(value, 1, PutByte);
-  std::fflush(stdout);
+  if (value == nullptr || reinterpret_cast<intptr_t>(value) == -1) return nullptr;
+  return value;
 }
 
-bool HasString(const char* name) {
-  const char* value = tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+// Sends a terminfo string that curses does not send itself.
+int PutByte(int ch) { return std::fputc(ch, stdout); }
+void SendCapability(const char* name) {
+  const char* value = StringCapability(name);
+  if (value == nullptr) return;
+  tputs(value, 1, PutByte);
+  std::fflush(stdout);
 }
 
 // Before curses takes the terminal: a program that draws a screen needs one that can place the
@@ -72,7 +76,7 @@ void CheckTerminal() {
   if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
     throw TerminalRefused("unknown terminal type (TERM=" + name + ")");
   }
-  const bool usable = HasString("cup") && HasString("clear");
+  const bool usable = StringCapability("cup") != nullptr && StringCapability("clear") != nullptr;
   del_curterm(cur_term);
   if (!usable) {
     throw TerminalRefused("the terminal cannot place the cursor or clear the screen (TERM=" + name +
