@@ -57,6 +57,7 @@ TEST_F(TmuxKeys, AltWithKeysThatAreNotLettersLeaveTheMenuRunning) {
 
 TEST_F(TmuxKeys, KeypadTypesTheLabelCount) {
   StartAtMenu();
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "1");  // application mode, so the keypad is told apart
   tmux.Keys({"s"});
   ASSERT_TRUE(tmux.WaitForRow(22, "                        How Many Labels? ")) << tmux.Screen();
   tmux.Keys({"KP1", "KP2"});
@@ -67,6 +68,7 @@ TEST_F(TmuxKeys, KeypadTypesTheLabelCount) {
   EXPECT_NE(log.find(",\"12\",\""), std::string::npos) << log;
   tmux.Keys({"q"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "0");
 }
 
 // A lone Latin-1 byte and a character code page 437 lacks are refused (a beep each); the keys

@@ -92,10 +92,12 @@ TEST_F(TmuxLifecycle, StopRestoresTheTerminalAndContinueRedraws) {
   ASSERT_EQ(kill(pid, SIGTSTP), 0);
   ASSERT_TRUE(tmux.WaitFor([&] { return ProcessState(pid) == 'T'; })) << ProcessState(pid);
   EXPECT_EQ(tmux.Display("#{alternate_on}"), "0");
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "0");  // the keypad mode is given back too
   EXPECT_EQ(tmux.Screen().find("Shipping Label Main Menu"), std::string::npos) << tmux.Screen();
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
   EXPECT_EQ(tmux.Display("#{alternate_on}"), "1");
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "1");
   EXPECT_NE(tmux.Row(3).find("Shipping Label Main Menu"), std::string::npos) << tmux.Screen();
   tmux.Keys({"F9"});  // and it reads keys again
   ASSERT_TRUE(tmux.WaitForText("Package Numbering is OFF")) << tmux.Screen();
