@@ -347,7 +347,6 @@ void CursesTerminal::Suspend() {
   Repaint();
 }
 
-// Sleeps in get_wch until the first key, then takes what is already behind it.
 // Every step of the program asks for input without waiting; a long run of steps (counting a
 // large log, printing it) would spend most of its time in those system calls, so such a look is
 // not repeated for a few milliseconds. Waits with a deadline always look.
@@ -358,6 +357,8 @@ bool CursesTerminal::LookedJustNow() {
   return false;
 }
 
+// Sleeps until the first key, then takes what is already behind it. A stop request is served
+// here, where the screen is in a known state.
 std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<DecodedKey> decoded;
   std::vector<Key> keys;
