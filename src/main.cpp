@@ -44,10 +44,11 @@ constexpr const char* kHelp =
     "                   lp or lp:QUEUE for a CUPS queue; default /dev/usb/lp0 when\n"
     "                   it exists, else /dev/lp0\n"
     "  TERM, LANG       the terminal type and its character set (UTF-8 or not)\n"
-    "  ESCDELAY         ms to wait after Esc for the rest of a key (default 25)\n"
+    "  ESCDELAY         ms to wait after Esc for the rest of a key (default 100)\n"
     "\n"
     "Exit status: 0 after Quit; 1 when writing standard output fails; 2 for a bad\n"
-    "argument; 70 for an internal failure; 128 + the signal when ended by one;\n"
+    "argument or no terminal to run in; 70 for an internal failure; 128 + the\n"
+    "signal when ended by one (129 also when the terminal goes away);\n"
     "--log-csv: 0, or 1 when there is no log or its last record is cut short.\n"
     "\n"
     "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
@@ -146,6 +147,9 @@ int main(int argc, char** argv) {
     } catch (const parvelt::Terminated& t) {
       status = 128 + t.signal;
     }
+  } catch (const parvelt::TerminalRefused& e) {
+    std::fprintf(stderr, "parvelt: %s\n", e.what());
+    status = 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "parvelt: %s\n", e.what());
     status = 70;

@@ -33,5 +33,12 @@ inline constexpr uint8_t kScanInsert = 82;
 inline constexpr uint8_t kScanDelete = 83;
 inline constexpr uint8_t kScanF11 = 133;
 inline constexpr uint8_t kScanF12 = 134;
+// Keys the PC keyboard has no code for (Alt-Space, F13, a mouse report) get one code that no
+// screen of the program acts on: a redraw at the menu, a beep in a field.
+inline constexpr uint8_t kScanNoMatch = 255;
+
+// A byte or character that no PC key could have sent (invalid UTF-8, a character code page 437
+// lacks). No PC key has scan code 0, so it cannot be mistaken for one; the program beeps at it.
+inline constexpr Key kRefusedKey = ExtendedKey(0);
 
 }  // namespace parvelt

@@ -18,7 +18,8 @@ class Terminal {
   virtual void Show(const Screen& screen) = 0;
   virtual void Bell() = 0;
   // Keys that arrive until the monotonic deadline in ms (-1: no limit). Returns at once with the
-  // keys already there, and empty when the deadline passes or a signal arrives.
+  // keys already there, and empty when the deadline passes or a signal arrives. A byte that no
+  // key could have sent comes as kRefusedKey.
   virtual std::vector<Key> Wait(int64_t deadlineMs) = 0;
 };
 

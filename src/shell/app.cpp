@@ -41,6 +41,10 @@ void QueueArrivals(App& app, int64_t deadlineMs) {
 }  // namespace
 
 void QueueKey(App& app, Key key) {
+  if (key == kRefusedKey) {  // no screen takes it; the operator hears it was not a key
+    app.terminal.Bell();
+    return;
+  }
   if (key.code == 0) {
     if (key.scan == kScanF9 && app.f9TrapEnabled && app.commandDepth == 0) {
       app.f9Marked = true;

@@ -108,7 +108,8 @@ void BeginStep(App& app);
 void WaitForInput(App& app, int64_t deadlineMs);
 // Sends the model to the terminal when it changed since it was last shown.
 void ShowScreen(App& app);
-// Puts a decoded key into the queue: soft keys as their texts, F9 as the mark.
+// Puts a decoded key into the queue: soft keys as their texts, F9 as the mark; a refused key
+// only beeps.
 void QueueKey(App& app, Key key);
 
 }  // namespace parvelt

@@ -1,21 +1,28 @@
 // The ncurses adapter: the only file that knows curses. Show copies the 80 x 25 model cell by
 // cell into stdscr (row r, column c of the model is curses line r - 1, column c - 1) with explicit
 // colours and a glyph from the code page 437 table, then lets ncurses send what differs from the
-// real screen. Wait reads keys with get_wch, sleeping in ncurses' poll until the deadline, and
-// hands them over as PC key codes. A window smaller than the model shows a one-line notice
-// instead, until curses reports a resize.
+// real screen. Wait reads the terminal byte by byte (keypad off: curses decodes nothing, so a
+// key reads the same whatever terminfo says) and hands the bytes to the key decoder, sleeping in
+// poll until the deadline, or the escape delay while a sequence is open. A window smaller than the
+// model shows a one-line notice instead, until curses reports a resize; keys typed meanwhile are
+// refused with a beep, since the operator cannot see what they would do.
 #define NCURSES_WIDECHAR 1
 #include "terminal/curses_terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <strings.h>
+#include <term.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -24,51 +31,13 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
-#include "platform/keymap.h"
+#include "platform/keydecoder.h"
 #include "platform/palette.h"
 #include "platform/signals.h"
 
 namespace parvelt {
 
 namespace {
-
-static_assert(curses_key::kDown == KEY_DOWN && curses_key::kUp == KEY_UP);
-static_assert(curses_key::kLeft == KEY_LEFT && curses_key::kRight == KEY_RIGHT);
-static_assert(curses_key::kHome == KEY_HOME && curses_key::kEnd == KEY_END);
-static_assert(curses_key::kBackspace == KEY_BACKSPACE && curses_key::kF0 == KEY_F0);
-static_assert(curses_key::kDelete == KEY_DC && curses_key::kInsert == KEY_IC);
-static_assert(curses_key::kPageDown == KEY_NPAGE && curses_key::kPageUp == KEY_PPAGE);
-static_assert(curses_key::kEnter == KEY_ENTER && curses_key::kBackTab == KEY_BTAB);
-static_assert(curses_key::kKeypadUpperLeft == KEY_A1 && curses_key::kKeypadUpperRight == KEY_A3);
-static_assert(curses_key::kKeypadLowerLeft == KEY_C1 && curses_key::kKeypadLowerRight == KEY_C3);
-
-// Sequences that terminfo may not know when TERM names another terminal than the one in use
-// (TERM=xterm inside tmux, a console reached over ssh, ...). Added only where nothing is bound.
-struct ExtraKey {
-  const char* sequence;
-  int keyCode;
-};
-
-// clang-format off
-constexpr std::array<ExtraKey, 31> kExtraKeys{{
-    // Home and End: linux console, screen and tmux; rxvt; xterm in normal and application mode.
-    {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
-    {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
-    // Keypad Enter in application mode: xterm, vt100.
-    {"\033OM", KEY_ENTER},
-    // F1-F5 of the linux console.
-    {"\033[[A", KEY_F(1)}, {"\033[[B", KEY_F(2)}, {"\033[[C", KEY_F(3)}, {"\033[[D", KEY_F(4)},
-    {"\033[[E", KEY_F(5)},
-    // F1-F4 of rxvt and xterm-r6, F5 of xterm.
-    {"\033[11~", KEY_F(1)}, {"\033[12~", KEY_F(2)}, {"\033[13~", KEY_F(3)},
-    {"\033[14~", KEY_F(4)}, {"\033[15~", KEY_F(5)},
-    // F1-F4 of xterm, vt100 and tmux.
-    {"\033OP", KEY_F(1)}, {"\033OQ", KEY_F(2)}, {"\033OR", KEY_F(3)}, {"\033OS", KEY_F(4)},
-    // Arrows: ansi and xterm in normal cursor mode; vt100 and xterm in application mode.
-    {"\033[A", KEY_UP}, {"\033[B", KEY_DOWN}, {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP}, {"\033OB", KEY_DOWN}, {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT},
-}};
-// clang-format on
 
 constexpr int kMaxBatch = 256;  // keys taken in one Wait, so a held key cannot starve the program
 
@@ -78,9 +47,40 @@ bool LocaleIsUtf8() {
          (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);
 }
 
-void DefineExtraKeys() {
-  for (const ExtraKey& extra : kExtraKeys) {
-    if (key_defined(extra.sequence) == 0) define_key(extra.sequence, extra.keyCode);
+// A terminfo string, or nullptr when the terminal lacks it (tigetstr gives -1 for a name that is
+// no string capability).
+const char* StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || reinterpret_cast<intptr_t>(value) == -1) return nullptr;
+  return value;
+}
+
+// Sends a terminfo string that curses does not send itself.
+int PutByte(int ch) { return std::fputc(ch, stdout); }
+void SendCapability(const char* name) {
+  const char* value = StringCapability(name);
+  if (value == nullptr) return;
+  tputs(value, 1, PutByte);
+  std::fflush(stdout);
+}
+
+// Before curses takes the terminal: a program that draws a screen needs one that can place the
+// cursor and clear, on both standard input and output.
+void CheckTerminal() {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    throw TerminalRefused("standard input and output must be a terminal");
+  }
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? term : "";
+  int err = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    throw TerminalRefused("unknown terminal type (TERM=" + name + ")");
+  }
+  const bool usable = StringCapability("cup") != nullptr && StringCapability("clear") != nullptr;
+  del_curterm(cur_term);
+  if (!usable) {
+    throw TerminalRefused("the terminal cannot place the cursor or clear the screen (TERM=" + name +
+                          ")");
   }
 }
 
@@ -105,7 +105,12 @@ class CursesTerminal final : public Terminal {
   attr_t Attributes(const CellStyle& style) const;
   chtype AcsChar(AcsGlyph glyph) const;
   int MsUntil(int64_t deadlineMs) const;
-  bool ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resized);
+  int WaitMs(int64_t deadlineMs, bool haveKeys) const;
+  enum class Read : uint8_t { kByte, kResize, kTimeout, kInterrupted, kGone };
+  Read ReadByte(int timeoutMs, uint8_t& byte);
+  void Deliver(std::vector<DecodedKey>& decoded, std::vector<Key>& keys);
+  void Repaint();
+  void Suspend();
   bool LookedJustNow();
 
   SCREEN* term_ = nullptr;
@@ -117,15 +122,20 @@ class CursesTerminal final : public Terminal {
   bool paintedValid_ = false;
   bool haveScreen_ = false;
   bool noticeShown_ = false;
+  bool keypadModeOn_ = false;
   const Clock& clock_;
+  KeyDecoder decoder_;
   static constexpr int64_t kLookIntervalMs = 5;
   int64_t lastLookMs_ = INT64_MIN / 2;
 };
 
-CursesTerminal::CursesTerminal(const Clock& clock) : clock_(clock) {
+CursesTerminal::CursesTerminal(const Clock& clock)
+    : clock_(clock), decoder_(EscapeDelayMs(std::getenv("ESCDELAY")), false) {
+  CheckTerminal();
   // Without a locale ncurses takes every wide character as unprintable and draws nothing.
   std::setlocale(LC_ALL, "");
   utf8_ = LocaleIsUtf8();
+  decoder_ = KeyDecoder(EscapeDelayMs(std::getenv("ESCDELAY")), utf8_);
   term_ = newterm(nullptr, stdout, stdin);
   if (term_ == nullptr) {
     const char* term = std::getenv("TERM");
@@ -135,16 +145,16 @@ CursesTerminal::CursesTerminal(const Clock& clock) : clock_(clock) {
   set_term(term_);
   raw();  // Ctrl-C, Ctrl-S, Ctrl-Q and Ctrl-Z arrive as keys, as on the PC console
   noecho();
-  nonl();  // Enter arrives as 13
-  keypad(stdscr, TRUE);
+  nonl();                 // Enter arrives as 13, Ctrl-J as 10
+  keypad(stdscr, FALSE);  // the key decoder reads the bytes
+  meta(stdscr, TRUE);     // all eight bits of each, for UTF-8
   curs_set(1);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
   InitColors();
   InitAcs();
-  DefineExtraKeys();
 }
 
 CursesTerminal::~CursesTerminal() {
+  if (keypadModeOn_) SendCapability("rmkx");
   endwin();
   delscreen(term_);
 }
@@ -230,6 +240,12 @@ void CursesTerminal::Render() {
     paintedValid_ = true;
   }
   refresh();
+  // The keypad sends its own sequences (SS3 p to y and so on) only in application mode. Set
+  // after the first refresh, as entering the full screen may reset it.
+  if (!keypadModeOn_) {
+    SendCapability("smkx");
+    keypadModeOn_ = true;
+  }
 }
 
 void CursesTerminal::ShowNotice() {
@@ -277,21 +293,60 @@ int CursesTerminal::MsUntil(int64_t deadlineMs) const {
   return static_cast<int>(std::clamp<int64_t>(deadlineMs - clock_.NowMs(), 0, INT_MAX));
 }
 
-// One get_wch; false on time-out, on a signal (the read returns ERR with EINTR) or an error.
-bool CursesTerminal::ReadOne(int timeoutMs, std::vector<RawKey>& raw, bool& resized) {
-  timeout(timeoutMs);
-  wint_t ch = 0;
-  const int rc = get_wch(&ch);
-  if (rc == ERR) return false;
-  if (rc == KEY_CODE_YES && ch == KEY_RESIZE) {
-    resized = true;
-  } else {
-    raw.push_back(RawKey{rc == KEY_CODE_YES, static_cast<int>(ch)});
-  }
-  return true;
+// How long the next read may sleep: until the deadline, or the escape delay of an open sequence,
+// or not at all once keys have arrived (what is already there is taken, nothing more awaited).
+int CursesTerminal::WaitMs(int64_t deadlineMs, bool haveKeys) const {
+  int ms = haveKeys ? 0 : MsUntil(deadlineMs);
+  const int64_t escape = decoder_.Deadline();
+  if (escape >= 0) ms = ms < 0 ? MsUntil(escape) : std::min(ms, MsUntil(escape));
+  return ms;
 }
 
-// Sleeps in get_wch until the first key, then takes what is already behind it.
+// One byte. A poll of our own comes first so that a wait is one sleep that a signal breaks, and
+// so that a terminal that is readable but gives nothing (end of file, a read error) is told
+// apart from a time-out: curses returns ERR for both.
+CursesTerminal::Read CursesTerminal::ReadByte(int timeoutMs, uint8_t& byte) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, timeoutMs);
+  if (ready == 0) return Read::kTimeout;
+  if (ready < 0 && errno != EINTR) return Read::kGone;
+  timeout(0);
+  const int ch = getch();
+  if (ch == KEY_RESIZE) return Read::kResize;  // curses notes SIGWINCH and reports it here
+  if (ch == ERR) return ready < 0 || PendingSignal() != 0 ? Read::kInterrupted : Read::kGone;
+  byte = static_cast<uint8_t>(ch);
+  return Read::kByte;
+}
+
+// Refused bytes go on to the program, which beeps at them. While the size notice hides the
+// screen no key goes on: each is thrown away with a beep.
+void CursesTerminal::Deliver(std::vector<DecodedKey>& decoded, std::vector<Key>& keys) {
+  for (const DecodedKey& key : decoded) {
+    if (!WindowFits()) {
+      beep();
+    } else {
+      keys.push_back(key.refused ? kRefusedKey : key.key);
+    }
+  }
+  decoded.clear();
+}
+
+// The terminal may have reflowed or cleared the window: everything is sent again.
+void CursesTerminal::Repaint() {
+  clearok(curscr, TRUE);
+  paintedValid_ = false;
+  Render();
+}
+
+// Gives the terminal back as it was, stops, and on SIGCONT takes it again.
+void CursesTerminal::Suspend() {
+  if (keypadModeOn_) SendCapability("rmkx");
+  keypadModeOn_ = false;
+  endwin();
+  StopUntilContinued();
+  Repaint();
+}
+
 // Every step of the program asks for input without waiting; a long run of steps (counting a
 // large log, printing it) would spend most of its time in those system calls, so such a look is
 // not repeated for a few milliseconds. Waits with a deadline always look.
@@ -302,22 +357,37 @@ bool CursesTerminal::LookedJustNow() {
   return false;
 }
 
+// Sleeps until the first key, then takes what is already behind it. A stop request is served
+// here, where the screen is in a known state.
 std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
-  std::vector<RawKey> raw;
+  std::vector<DecodedKey> decoded;
+  std::vector<Key> keys;
+  if (MsUntil(deadlineMs) == 0 && LookedJustNow()) {
+    decoder_.Expire(clock_.NowMs(), decoded);
+    Deliver(decoded, keys);
+    return keys;
+  }
   bool resized = false;
-  const int timeoutMs = MsUntil(deadlineMs);
-  if (timeoutMs == 0 && LookedJustNow()) return {};
-  if (PendingSignal() == 0 && ReadOne(timeoutMs, raw, resized)) {
-    while (raw.size() < kMaxBatch && PendingSignal() == 0 && ReadOne(0, raw, resized)) {
+  while (PendingSignal() == 0 && keys.size() < kMaxBatch) {
+    if (TakeStopRequest()) Suspend();
+    const bool haveKeys = !keys.empty() || resized;
+    uint8_t byte = 0;
+    const Read read = ReadByte(WaitMs(deadlineMs, haveKeys), byte);
+    if (read == Read::kByte) {
+      decoder_.Feed(byte, clock_.NowMs(), decoded);
+      Deliver(decoded, keys);
+    } else if (read == Read::kResize) {
+      resized = true;
+    } else if (read == Read::kGone) {
+      NoteHangUp();
+    } else if (read == Read::kTimeout) {
+      decoder_.Expire(clock_.NowMs(), decoded);
+      Deliver(decoded, keys);
+      if (haveKeys || !keys.empty() || MsUntil(deadlineMs) == 0) break;
     }
   }
-  if (resized) {
-    // ncurses has taken the new size; the terminal may have reflowed or cleared the window.
-    clearok(curscr, TRUE);
-    paintedValid_ = false;
-    Render();
-  }
-  return DecodeKeys(raw);
+  if (resized) Repaint();  // ncurses has taken the new size
+  return keys;
 }
 
 }  // namespace

@@ -133,6 +133,21 @@ TEST(MainMenu, ExtendedAndUnknownKeysOnlyRedraw) {
   EXPECT_EQ(s.MenuDraws(), 8);
 }
 
+// Alt-1, Alt-Space (no PC code), Shift-F1 and Ctrl-Up redraw like F1; a refused byte reaches no
+// command at all: it beeps, and the menu is not even drawn again.
+TEST(MainMenu, AltModifiedAndRefusedKeysNeverQuit) {
+  Session s;
+  s.WithReturnAddress();
+  s.At(6).Press(ExtendedKey(120)).Press(ExtendedKey(kScanNoMatch)).Press(ExtendedKey(84));
+  s.Press(ExtendedKey(141)).Press(kRefusedKey).Press(kRefusedKey);
+  int beepsBefore = -1;
+  s.At(7).Check([&] { beepsBefore = s.Beeps(); });
+  s.Type("q");
+  EXPECT_EQ(s.Run(), 0);
+  EXPECT_EQ(s.MenuDraws(), 5);
+  EXPECT_EQ(beepsBefore, 2);
+}
+
 TEST(MainMenu, LowerCaseCommandsWork) {
   Session s;
   s.WithReturnAddress();

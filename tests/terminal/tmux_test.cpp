@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, TmuxSignal,
     ::testing::Values(SignalCase{"TermAtMenu", SIGTERM, "", "Package Numbering is ON"},
                       SignalCase{"HupInKeyRead", SIGHUP, "c", "Press any key to continue"},
-                      SignalCase{"QuitAtMenu", SIGQUIT, "", "Package Numbering is ON"}),
+                      SignalCase{"QuitAtMenu", SIGQUIT, "", "Package Numbering is ON"},
+                      SignalCase{"IntAtMenu", SIGINT, "", "Package Numbering is ON"},
+                      SignalCase{"IntInKeyRead", SIGINT, "c", "Press any key to continue"}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST_P(TmuxSignal, RestoresTheTerminalAndExitsWith128PlusTheSignal) {

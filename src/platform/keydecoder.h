@@ -1,0 +1,78 @@
+// Turning the bytes a terminal sends into PC keys. A terminal sends a character as one byte or a
+// UTF-8 sequence, and every other key as an escape sequence: ESC alone is Escape, ESC and a
+// character is that character with Alt, and ESC [ (CSI), ESC O (SS3), ESC ] (OSC) and ESC P (DCS)
+// open control sequences. The decoder is fed one byte at a time with the time it arrived; a
+// sequence still open when the escape delay has passed is taken as it stands (ESC alone: Escape).
+// What comes out is a PC key (a code page 437 character, or code 0 and a scan code) or a refusal:
+// a byte or character the PC keyboard could not have sent. It knows nothing of curses or terminfo,
+// so every terminal's keys are read the same way whatever TERM says.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/key.h"
+
+namespace parvelt {
+
+struct DecodedKey {
+  Key key{};
+  bool refused = false;
+  bool operator==(const DecodedKey&) const = default;
+};
+
+inline constexpr DecodedKey kRefused{Key{}, true};
+
+class KeyDecoder {
+ public:
+  // utf8: characters arrive as UTF-8 (else one byte each, as Latin-1).
+  KeyDecoder(int64_t escapeDelayMs, bool utf8) : escapeDelayMs_(escapeDelayMs), utf8_(utf8) {}
+
+  // Takes one byte that arrived at nowMs; appends the keys it completes.
+  void Feed(uint8_t byte, int64_t nowMs, std::vector<DecodedKey>& out);
+  // When an open sequence is to be taken as it stands; -1 when none is open.
+  int64_t Deadline() const;
+  // Takes an open sequence whose escape delay has run out by nowMs.
+  void Expire(int64_t nowMs, std::vector<DecodedKey>& out);
+
+ private:
+  enum class State : uint8_t {
+    kGround,
+    kEscape,
+    kCsi,
+    kSs3,
+    kString,
+    kStringEscape,
+    kMouse,
+    kUtf8
+  };
+
+  void Ground(uint8_t byte, std::vector<DecodedKey>& out);
+  void AfterEscape(uint8_t byte, std::vector<DecodedKey>& out);
+  void InCsi(uint8_t byte, std::vector<DecodedKey>& out);
+  void InSs3(uint8_t byte, std::vector<DecodedKey>& out);
+  void InString(uint8_t byte, std::vector<DecodedKey>& out);
+  void InUtf8(uint8_t byte, std::vector<DecodedKey>& out);
+  void StartUtf8(uint8_t byte, std::vector<DecodedKey>& out);
+  void Emit(DecodedKey key, std::vector<DecodedKey>& out);
+  void TakeOpen(std::vector<DecodedKey>& out);
+
+  int64_t escapeDelayMs_;
+  bool utf8_;
+  State state_ = State::kGround;
+  int64_t lastByteMs_ = 0;
+  bool alt_ = false;         // the sequence came after an ESC of its own (Alt held)
+  std::string params_;       // parameter and intermediate bytes of the open CSI or SS3
+  char stringKind_ = 0;      // ']' or 'P' for an open OSC or DCS
+  size_t stringLength_ = 0;  // bytes of the open OSC or DCS after its introducer
+  int mouseLeft_ = 0;        // bytes of an X10 mouse report still to come
+  char32_t codePoint_ = 0;   // the UTF-8 character being assembled
+  int utf8Left_ = 0;         // continuation bytes still to come
+  char32_t utf8Min_ = 0;     // the smallest code point its length may carry (overlong below)
+};
+
+// The escape delay: ESCDELAY of the environment when it holds a number, else ours.
+int64_t EscapeDelayMs(const char* escdelayEnv);
+
+}  // namespace parvelt

@@ -1,0 +1,139 @@
+// Keys as real terminals send them, through the real program in tmux at 80 x 25: Alt with keys
+// that are not letters, the keypad in application mode, a byte that is no character, modified
+// function keys, vt100's F9, and keys typed while the window is too small.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "support/tmux.h"
+
+namespace parvelt::test {
+namespace {
+
+constexpr std::string_view kCompanyPrompt = "    \xE2\x95\x91    Enter Company Name  : ";
+
+class TmuxKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+  void StartAtMenu(const TmuxOptions& options = {}) {
+    ASSERT_TRUE(tmux.Start(options));
+    ASSERT_TRUE(tmux.ReachMenu()) << tmux.Screen();
+  }
+  bool Numbering(std::string_view state) const {
+    return tmux.WaitFor([&] {
+      return tmux.Row(25).find("Package Numbering is " + std::string(state)) != std::string::npos;
+    });
+  }
+  // Raw bytes, as a terminal would send them, in hexadecimal.
+  void Bytes(std::initializer_list<std::string_view> hex) const {
+    std::vector<std::string> args{"send-keys", "-H"};
+    for (std::string_view byte : hex) args.emplace_back(byte);
+    tmux.Tmux(args);
+  }
+  bool Ended() const { return tmux.Screen().find("EXIT=") != std::string::npos; }
+  TmuxProgram tmux;
+};
+
+// Each is one extended key: the menu redraws and goes on; the F9 behind them proves it read them.
+TEST_F(TmuxKeys, AltWithKeysThatAreNotLettersLeaveTheMenuRunning) {
+  StartAtMenu();
+  tmux.Keys({"M-1", "M-Space", "M-/", "M-Enter", "M-Tab", "M-BSpace", "M-[", "F9"});
+  ASSERT_TRUE(Numbering("OFF")) << tmux.Screen();
+  Bytes({"1b", "1b"});                                                                    // ESC ESC
+  Bytes({"1b", "5b", "32", "35", "7e"});                                                  // F13
+  Bytes({"1b", "5b", "32", "30", "30", "7e", "61", "1b", "5b", "32", "30", "31", "7e"});  // paste
+  tmux.Keys({"F9"});
+  ASSERT_TRUE(Numbering("ON")) << tmux.Screen();
+  EXPECT_FALSE(Ended()) << tmux.Screen();
+  EXPECT_TRUE(tmux.MenuShown()) << tmux.Screen();
+  tmux.Keys({"Escape"});  // alone, Escape still quits
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+TEST_F(TmuxKeys, KeypadTypesTheLabelCount) {
+  StartAtMenu();
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "1");  // application mode, so the keypad is told apart
+  tmux.Keys({"s"});
+  ASSERT_TRUE(tmux.WaitForRow(22, "                        How Many Labels? ")) << tmux.Screen();
+  tmux.Keys({"KP1", "KP2"});
+  ASSERT_TRUE(tmux.WaitForRow(22, "                        How Many Labels? 12")) << tmux.Screen();
+  tmux.Keys({"KPEnter"});
+  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  const std::string log = tmux.dir().Read("ship.shp");
+  EXPECT_NE(log.find(",\"12\",\""), std::string::npos) << log;
+  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+  EXPECT_EQ(tmux.Display("#{keypad_flag}"), "0");
+}
+
+// A lone Latin-1 byte and a character code page 437 lacks are refused (a beep each); the keys
+// behind them work at once.
+TEST_F(TmuxKeys, BytesThatAreNoCharacterAreFollowedByWorkingKeys) {
+  StartAtMenu();
+  tmux.Keys({"l"});
+  ASSERT_TRUE(tmux.WaitForRow(7, kCompanyPrompt)) << tmux.Screen();
+  Bytes({"e9"});
+  tmux.Type("Ac");
+  Bytes({"e2", "82", "ac"});  // the euro sign
+  tmux.Type("me");
+  ASSERT_TRUE(tmux.WaitForRow(7, std::string(kCompanyPrompt) + "Acme\xE2\x96\x91"))
+      << tmux.Screen();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Company Address     : ")) << tmux.Screen();
+}
+
+// Shift-F1 and Ctrl-Up are extended keys like F1: a beep in a field, nothing typed.
+TEST_F(TmuxKeys, ModifiedKeysTypeNothingIntoAField) {
+  StartAtMenu();
+  tmux.Keys({"l"});
+  ASSERT_TRUE(tmux.WaitForRow(7, kCompanyPrompt)) << tmux.Screen();
+  tmux.Keys({"S-F1", "C-Up", "M-F3", "C-Home", "S-Left", "M-F12"});
+  tmux.Type("x");
+  ASSERT_TRUE(tmux.WaitForRow(7, std::string(kCompanyPrompt) + "x\xE2\x96\x91")) << tmux.Screen();
+  EXPECT_EQ(tmux.Row(7).find('['), std::string::npos) << tmux.Row(7);
+  tmux.Keys({"C-j"});  // Ctrl-J does not end the field
+  tmux.Type("y");
+  ASSERT_TRUE(tmux.WaitForRow(7, std::string(kCompanyPrompt) + "xy\xE2\x96\x91")) << tmux.Screen();
+}
+
+// vt100's terminfo has no F9; the xterm sequence is read all the same.
+TEST_F(TmuxKeys, Vt100F9SwitchesNumbering) {
+  StartAtMenu({.term = "vt100"});
+  tmux.Keys({"F9"});
+  ASSERT_TRUE(Numbering("OFF")) << tmux.Screen();
+  EXPECT_FALSE(Ended()) << tmux.Screen();
+  tmux.Keys({"F6"});
+  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  EXPECT_FALSE(Ended()) << tmux.Screen();
+}
+
+// Keys typed while the notice hides the screen are thrown away: Ctrl-A K would delete the log.
+TEST_F(TmuxKeys, KeysAtTheSizeNoticeReachNothing) {
+  const std::string log =
+      "\"12-22-2026\",\"09:00:00\",\"1\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\"\r\n";
+  tmux.dir().Write("ship.shp", log);
+  ASSERT_TRUE(tmux.Start({.height = 24}));
+  ASSERT_TRUE(tmux.WaitFor([&] {
+    return tmux.Row(1) == "Parvelt needs an 80 x 25 window; this one is 80 x 24";
+  })) << tmux.Screen();
+  // The start-up pause takes 5 s; the keys come after it, when the menu would have them.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  tmux.Keys({"x", "C-a"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.Keys({"k"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Log Maintenance"), std::string::npos) << tmux.Screen();
+  EXPECT_EQ(tmux.dir().Read("ship.shp"), log);
+  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+}  // namespace
+}  // namespace parvelt::test
