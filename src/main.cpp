@@ -47,9 +47,10 @@ constexpr const char* kHelp =
     "  ESCDELAY         ms to wait after Esc for the rest of a key (default 100)\n"
     "\n"
     "Exit status: 0 after Quit; 1 when writing standard output fails; 2 for a bad\n"
-    "argument or no terminal to run in; 70 for an internal failure; 128 + the\n"
-    "signal when ended by one (129 also when the terminal goes away);\n"
-    "--log-csv: 0, or 1 when there is no log or its last record is cut short.\n"
+    "argument or no terminal to run in; 70 for an internal failure;\n"
+    "128 + the signal when ended by one (129 also when the terminal goes away);\n"
+    "--log-csv: 0, or 1 when there is no log, its last record is cut short or\n"
+    "reading it fails.\n"
     "\n"
     "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
 

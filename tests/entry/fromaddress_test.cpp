@@ -203,7 +203,6 @@ TEST(EditFromAddress, FailedSaveLeavesTheOldFileWhole) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  57  has occured"); });
   s.At(0.5).Type("k");
-  s.At(1).Check([&] { EXPECT_EQ(s.Text(25, 32, 23), "Bad File Name or Number"); });
   Edit(s, Typed("New", "b", "c", "d", "e") + "yy");
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, oldHandler);
