@@ -20,6 +20,9 @@ void InstallSignalHandlers() {
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // A printer whose reader has gone (a FIFO, a pipe) is a write that fails with EPIPE, reported
+  // like any printer fault, not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace parvelt

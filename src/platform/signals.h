@@ -6,6 +6,7 @@ namespace parvelt {
 
 // The signal that asked the program to end, or 0.
 int PendingSignal();
+// Also ignores SIGPIPE, so that a printer's vanished reader is an error code.
 void InstallSignalHandlers();
 
 }  // namespace parvelt
