@@ -1,0 +1,159 @@
+// Printing through a real CUPS scheduler: a private cupsd (tests/e2e/private_cupsd.sh) on a free
+// port with a backend that copies each job to a file. cups:QUEUE renders the labels as one
+// 5 x 3 inch PDF page each; lp:QUEUE passes the printer's bytes unchanged.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "labels/printing.h"
+#include "support/process.h"
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Lines kFrom{"", "Acme Shipping Ltd.", "12 Dock Road", "Halifax", "Nova Scotia", "B3H 1A1"};
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof addr;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0) {
+    close(fd);
+    return -1;
+  }
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+// pdftotext places words by their position on the page, so runs of blanks come back a little
+// longer or shorter: texts are compared with each run taken as one blank.
+std::string Squeezed(const std::string& text) {
+  return std::regex_replace(text, std::regex(" +"), " ");
+}
+
+std::string Missing() {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/bin/lp",
+                           "/usr/bin/pdfinfo", "/usr/bin/pdftotext"}) {
+    if (access(tool, X_OK) != 0) return tool;
+  }
+  return {};
+}
+
+class RealCups : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string missing = Missing(); !missing.empty())
+      GTEST_SKIP() << missing << " is not installed (apt-get install cups cups-filters "
+                   << "poppler-utils)";
+    if (geteuid() != 0) GTEST_SKIP() << "the private cupsd needs root, as CI has";
+    const int port = FreePort();
+    ASSERT_GT(port, 0);
+    ProcessSetup setup;
+    setup.args = {"/bin/bash",
+                  script_,
+                  "start",
+                  dir_.path(),
+                  std::to_string(port),
+                  std::string(PARVELT_SOURCE_DIR) + "/packaging/parvelt-5x3.ppd"};
+    setup.timeoutMs = 60'000;
+    const ProcessResult started = RunProcess(setup);
+    started_ = true;
+    ASSERT_EQ(started.status, 0) << started.out << started.err;
+    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("CUPS_SERVER");
+    if (started_) RunIn(dir_.path(), {"/bin/bash", script_, "stop", dir_.path()});
+  }
+  // The one job the backend has written, once it is there.
+  std::string Job() const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const auto& entry : fs::directory_iterator(dir_.Path("out"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") == std::string::npos) return entry.path().string();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+  }
+  void PrintSample(Session& s, const std::string& target, const std::string& count) {
+    ASSERT_TRUE(s.RunRoutine([&](App& app) {
+      app.FromLines = kFrom;
+      FillSampleLabel(app.ShipToLines);
+      if (!target.empty()) app.printerTarget = target;
+      PrintLabels(app, count);
+    }));
+  }
+  const std::string script_ = std::string(PARVELT_SOURCE_DIR) + "/tests/e2e/private_cupsd.sh";
+  TempDir dir_;
+  bool started_ = false;
+};
+
+TEST_F(RealCups, LabelsRenderedOneFiveByThreeInchPageEach) {
+  Session s;
+  PrintSample(s, "cups:Labels", "3");
+  EXPECT_EQ(s.Screen().find("rror"), std::string::npos) << s.Screen();
+  const std::string job = Job();
+  ASSERT_FALSE(job.empty()) << dir_.Read("log/error_log");
+  const ProcessResult info = RunIn(dir_.path(), {"/usr/bin/pdfinfo", "-f", "1", "-l", "9", job});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +3\n"))) << info.out;
+  for (int page = 1; page <= 3; ++page) {
+    const std::regex size("Page +" + std::to_string(page) + " size: +360 x 216 pts");
+    EXPECT_TRUE(std::regex_search(info.out, size)) << info.out;
+  }
+  const ProcessResult text = RunIn(dir_.path(), {"/usr/bin/pdftotext", "-layout", job, "-"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string out = Squeezed(text.out);
+  for (const char* line :
+       {"From: Acme Shipping Ltd.", "Halifax, Nova Scotia",
+        "TO: 1234567890123456789012345678901234567890", "xxxxxxxxxxxxxx TEST LABEL xxxxxxxxxxxxxx",
+        "XXXXXXXXXXXXXXXXXXX, XXXXXXXXXXXXXXXXXXX", "XXXXXX Comment Line XXXXXX", "\n 1 of 3\n",
+        "\n 3 of 3\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << text.out;
+  }
+  EXPECT_NE(out.find(std::string(49, '_')), std::string::npos) << text.out;
+  // Each page holds its own label: the number of the second is on the second page.
+  const size_t second = out.find('\f');
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(out.find(" 2 of 3", second), std::string::npos);
+  EXPECT_EQ(out.substr(0, second).find(" 2 of 3"), std::string::npos);
+}
+
+TEST_F(RealCups, RawQueueGetsTheBytesUnchanged) {
+  Session s;
+  PrintSample(s, "", "2");  // the rig's printer file: the bytes as they should be
+  const std::string want = s.Printed();
+  ASSERT_EQ(std::count(want.begin(), want.end(), '\n'), 36);
+  PrintSample(s, "lp:Raw", "2");
+  const std::string job = Job();
+  ASSERT_FALSE(job.empty()) << dir_.Read("log/error_log");
+  std::string got;
+  {
+    std::ifstream in(job, std::ios::binary);
+    got.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_EQ(got, want);
+}
+
+}  // namespace
+}  // namespace parvelt::test
