@@ -68,18 +68,20 @@ void ShowScreen(App& app) {
   app.shownVersion = app.con.Version();
 }
 
-void ShowScreenIfDue(App& app) {
+// Takes the time the step has already read: a printout makes millions of steps.
+static void ShowScreenIfDue(App& app, int64_t now) {
   if (app.con.Version() == app.shownVersion) {
     app.changedAtMs = -1;
     return;
   }
-  const int64_t now = app.clock.NowMs();
   if (app.changedAtMs < 0) {
     app.changedAtMs = now;
   } else if (now - app.changedAtMs >= kFrameMs) {
     ShowScreen(app);
   }
 }
+
+void ShowScreenIfDue(App& app) { ShowScreenIfDue(app, app.clock.NowMs()); }
 
 int WhileDeviceWaits(App& app) {
   QueueArrivals(app, app.clock.NowMs());
@@ -95,9 +97,10 @@ void ShowScreenBeforeBlocking(App& app) { ShowScreen(app); }
 
 // Draining first means keys and F9 presses are known as soon as they arrive.
 void BeginStep(App& app) {
-  QueueArrivals(app, app.clock.NowMs());
+  const int64_t now = app.clock.NowMs();
+  QueueArrivals(app, now);
   Checkpoint(app);
-  ShowScreenIfDue(app);
+  ShowScreenIfDue(app, now);
 }
 
 void ClearScreen(App& app) {
