@@ -158,6 +158,15 @@ std::vector<std::string> LpEnvironment() {
   return env;
 }
 
+// The null-ended list of C strings posix_spawn takes.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 // A CUPS queue through lp, which takes the job on its standard input. A socket rather than a
 // pipe, so a vanished lp is an error code and not a SIGPIPE. lp's standard error is kept to tell
 // its failures apart; once lp has failed, the rest of the job is dropped without a further word.
@@ -244,13 +253,9 @@ int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevic
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<std::string> args = LpArguments(target, job);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Pointers(args);
   std::vector<std::string> env = LpEnvironment();
-  std::vector<char*> envp;
-  for (std::string& entry : env) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = Pointers(env);
   // The program ignores SIGPIPE; lp gets the usual disposition back.
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -358,9 +363,8 @@ std::string RenderableText(std::string_view bytes) {
   out.reserve(bytes.size());
   for (char byte : bytes) {
     const auto code = static_cast<uint8_t>(byte);
-    if (code == '\r' || code == '\n' || code == '\f' || code == '\t') {
-      out += byte;
-    } else if (code >= 0x20 && code < 0x7F) {
+    const bool layout = code == '\r' || code == '\n' || code == '\f' || code == '\t';
+    if (layout || (code >= 0x20 && code < 0x7F)) {
       out += byte;
     } else if (code >= 0x80) {
       AppendUtf8(out, Cp437ToUnicode(code));

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "labels/printing.h"
+#include "log/log_fixtures.h"
+#include "log/maintenance.h"
 #include "support/process.h"
 #include "support/rig.h"
 
@@ -137,6 +139,36 @@ TEST_F(RealCups, LabelsRenderedOneFiveByThreeInchPageEach) {
   ASSERT_NE(second, std::string::npos);
   EXPECT_NE(out.find(" 2 of 3", second), std::string::npos);
   EXPECT_EQ(out.substr(0, second).find(" 2 of 3"), std::string::npos);
+}
+
+// The printout of 16 records: two landscape letter pages (the form feed before record 16 is a page
+// break), the dot-matrix codes gone from the text.
+TEST_F(RealCups, LogPrintoutOnLandscapeLetterPages) {
+  Session s;
+  s.WriteFile("ship.shp", NumberedLog(16));
+  ASSERT_TRUE(s.RunRoutine([](App& app) {
+    app.printerTarget = "cups:Labels";
+    PrintLog(app);
+  }));
+  const std::string job = Job();
+  ASSERT_FALSE(job.empty()) << dir_.Read("log/error_log");
+  const ProcessResult info = RunIn(dir_.path(), {"/usr/bin/pdfinfo", "-f", "1", "-l", "9", job});
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +2\n"))) << info.out;
+  // Letter turned: 792 wide and 612 high, whether by its size or by a rotation of the page.
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Page +1 size: +792 x 612 pts")) ||
+              (std::regex_search(info.out, std::regex("Page +1 size: +612 x 792 pts")) &&
+               std::regex_search(info.out, std::regex("Page +1 rot: +(90|270)"))))
+      << info.out;
+  const ProcessResult text = RunIn(dir_.path(), {"/usr/bin/pdftotext", "-layout", job, "-"});
+  const std::string out = Squeezed(text.out);
+  const size_t second = out.find('\f');
+  ASSERT_NE(second, std::string::npos) << text.out;
+  EXPECT_NE(out.find("Logged Label Number 15 Number of Labels Printed was 15"), std::string::npos)
+      << text.out;
+  EXPECT_LT(out.find("Logged Label Number 15 "), second);
+  EXPECT_GT(out.find("Logged Label Number 16 Number of Labels Printed was 16"), second);
+  EXPECT_NE(out.find("Page - 2", second), std::string::npos);
+  for (char code : {'\x0F', '\x12'}) EXPECT_EQ(text.out.find(code), std::string::npos);
 }
 
 TEST_F(RealCups, RawQueueGetsTheBytesUnchanged) {
