@@ -2,9 +2,13 @@
 // port with a backend that copies each job to a file. cups:QUEUE renders the labels as one
 // 5 x 3 inch PDF page each; lp:QUEUE passes the printer's bytes unchanged.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +20,15 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "labels/printing.h"
 #include "log/log_fixtures.h"
 #include "log/maintenance.h"
 #include "support/process.h"
 #include "support/rig.h"
+
+extern char** environ;
 
 namespace parvelt::test {
 namespace {
@@ -68,22 +75,48 @@ class RealCups : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "the private cupsd needs root, as CI has";
     const int port = FreePort();
     ASSERT_GT(port, 0);
-    ProcessSetup setup;
-    setup.args = {"/bin/bash",
-                  script_,
-                  "start",
-                  dir_.path(),
-                  std::to_string(port),
-                  std::string(PARVELT_SOURCE_DIR) + "/packaging/parvelt-5x3.ppd"};
-    setup.timeoutMs = 60'000;
-    const ProcessResult started = RunProcess(setup);
-    started_ = true;
-    ASSERT_EQ(started.status, 0) << started.out << started.err;
-    setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
+    const std::string portText = std::to_string(port);
+    const ProcessResult prepared =
+        RunIn(dir_.path(), {"/bin/bash", script_, "prepare", dir_.path(), portText});
+    ASSERT_EQ(prepared.status, 0) << prepared.out << prepared.err;
+    const std::string conf = dir_.Path("cupsd.conf");
+    const std::string files = dir_.Path("cups-files.conf");
+    const std::string log = dir_.Path("log/cupsd.out");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    // setpriv (util-linux, always there) asks for SIGTERM should the test die before its TearDown,
+    // then becomes cupsd under the same pid.
+    std::vector<std::string> args = {"/usr/sbin/cupsd", "-f", "-c", conf, "-s", files};
+    if (access("/usr/bin/setpriv", X_OK) == 0)
+      args.insert(args.begin(), {"/usr/bin/setpriv", "--pdeathsig", "TERM"});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&cupsd_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(rc, 0);
+    ProcessSetup queues;
+    queues.args = {"/bin/bash", script_,
+                   "queues",    dir_.path(),
+                   portText,    std::string(PARVELT_SOURCE_DIR) + "/packaging/parvelt-5x3.ppd"};
+    queues.timeoutMs = 60'000;
+    const ProcessResult added = RunProcess(queues);
+    ASSERT_EQ(added.status, 0) << added.out << added.err;
+    setenv("CUPS_SERVER", ("127.0.0.1:" + portText).c_str(), 1);
   }
+  // Stops the scheduler by its pid and reaps it; the folder goes with dir_.
   void TearDown() override {
     unsetenv("CUPS_SERVER");
-    if (started_) RunIn(dir_.path(), {"/bin/bash", script_, "stop", dir_.path()});
+    if (cupsd_ <= 0) return;
+    kill(cupsd_, SIGTERM);
+    for (int i = 0; i < 100 && waitpid(cupsd_, nullptr, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waitpid(cupsd_, nullptr, WNOHANG) == 0) {
+      kill(cupsd_, SIGKILL);
+      waitpid(cupsd_, nullptr, 0);
+    }
   }
   // The one job the backend has written, once it is there.
   std::string Job() const {
@@ -107,7 +140,7 @@ class RealCups : public ::testing::Test {
   }
   const std::string script_ = std::string(PARVELT_SOURCE_DIR) + "/tests/e2e/private_cupsd.sh";
   TempDir dir_;
-  bool started_ = false;
+  pid_t cupsd_ = -1;
 };
 
 TEST_F(RealCups, LabelsRenderedOneFiveByThreeInchPageEach) {

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # A CUPS scheduler of the test's own, touching nothing of the system's: everything under DIR, on
 # 127.0.0.1:PORT. Two queues: Labels (the 5 x 3 inch PPD of packaging/, a PDF a job) and Raw (no
-# driver: raw jobs byte for byte); a backend copies each job to DIR/out/.
-#   private_cupsd.sh start DIR PORT PPD    (prints nothing on success; the pid in DIR/cupsd.pid)
-#   private_cupsd.sh stop DIR
+# driver: raw jobs byte for byte); a backend copies each job to DIR/out/. The caller starts cupsd
+# itself between the two steps (cupsd -f -c DIR/cupsd.conf -s DIR/cups-files.conf), so that it
+# can stop it by its pid and reap it.
+#   private_cupsd.sh prepare DIR PORT
+#   private_cupsd.sh queues DIR PORT PPD   (waits for the scheduler, then adds the queues)
 set -eu
-cmd=$1 dir=$2
-if [[ $cmd == stop ]]; then
-  [[ -f $dir/cupsd.pid ]] && kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
+cmd=$1 dir=$2 port=$3
+if [[ $cmd == queues ]]; then
+  export CUPS_SERVER=127.0.0.1:$port
+  for _ in $(seq 150); do
+    lpstat -r >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start" >&2; cat "$dir/log/"* >&2; exit 1; }
+  lpadmin -p Labels -E -v "parvelt-copy:$dir/out" -P "$4" 2>/dev/null
+  lpadmin -p Raw -E -v "parvelt-copy:$dir/out" 2>/dev/null
   exit 0
 fi
-port=$3 ppd=$4
 chmod 0755 "$dir"
 mkdir -p "$dir"/{spool,cache,state,tmp,log,out,bin/filter,bin/backend}
 chmod 0777 "$dir/out"
@@ -72,13 +80,3 @@ LogLevel info
   </Limit>
 </Policy>
 CONF
-cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
-echo $! >"$dir/cupsd.pid"
-export CUPS_SERVER=127.0.0.1:$port
-for _ in $(seq 100); do
-  lpstat -r >/dev/null 2>&1 && break
-  sleep 0.1
-done
-lpstat -r >/dev/null 2>&1 || { echo "cupsd did not start" >&2; cat "$dir/log/"* >&2; exit 1; }
-lpadmin -p Labels -E -v "parvelt-copy:$dir/out" -P "$ppd" 2>/dev/null
-lpadmin -p Raw -E -v "parvelt-copy:$dir/out" 2>/dev/null

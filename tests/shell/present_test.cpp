@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/terminal.h"
 #include "shell/app.h"
+#include "shell/channels.h"
+#include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
@@ -112,6 +114,23 @@ TEST(ScreenWhileWorking, DeviceWaitServesF9AndShowsIt) {
   EXPECT_LE(r.terminal.shownAt.back() - r.terminal.shownAt[before - 1], kFrameMs + 1);
   // With nothing left to show it still looks at the keyboard every frame.
   EXPECT_EQ(WhileDeviceWaits(r.app), kFrameMs);
+}
+
+// An append is flushed to the disk before it returns, and nothing can call back meanwhile: the
+// screen goes out as it stands first, even though no frame has passed.
+TEST(ScreenWhileWorking, ShownBeforeTheLogIsFlushed) {
+  Session s;
+  ASSERT_TRUE(s.RunRoutine([&](App& app) {
+    WriteText(app, "Logging");
+    const int before = s.terminal.shows;
+    AppendChannel log;
+    OpenAppend(app, log, "ship.shp", [](std::string_view) { return false; });
+    EXPECT_EQ(s.terminal.shows, before);
+    WriteRecord(app, log, "\"record\"\r\n");
+    EXPECT_EQ(s.terminal.shows, before + 1);
+    CloseOutput(app, log);
+  }));
+  EXPECT_EQ(s.ReadFile("ship.shp"), "\"record\"\r\n");
 }
 
 }  // namespace
