@@ -4,7 +4,8 @@
 // a field, a number text) are sent one at a time; an item that does not fit the rest of a line
 // that already holds characters starts a new line, and a line that reaches column 136 is ended at
 // once. Printable characters take a column each, control codes none, and a carriage return goes
-// back to column 0. A line is handed to the printer as one step when its CR LF is sent, so a
+// back to column 0. Code 15 before each record selects condensed print; code 18 after the last one
+// cancels it. A line is handed to the printer as one step when its CR LF is sent, so a
 // failing printer is reported once per printed line.
 #include "log/maintenance.h"
 
@@ -29,6 +30,7 @@ constexpr int kPrintWidth = 136;
 constexpr int kRecordsPerPage = 15;
 constexpr char kCondensed = '\x0F';
 constexpr char kFormFeed = '\x0C';
+constexpr char kCondensedOff = '\x12';
 
 struct PrintStream {
   PrinterChannel channel;
@@ -172,7 +174,7 @@ void PrintLog(App& app) {
   InputChannel log;
   OpenInput(app, log, kLogName);
   PrintStream out;
-  OpenPrinter(app, out.channel);
+  OpenPrinter(app, out.channel, PrintJob::kLog);
   int number = 0;
   int onPage = 0;
   int page = 1;
@@ -191,6 +193,8 @@ void PrintLog(App& app) {
     }
     PrintRecord(app, out, number, entry);
   }
+  // Condensed print stays on in the printer: the labels printed next would come out condensed.
+  if (number > 0) PrintBytes(app, out.channel, std::string(1, kCondensedOff));
   CloseInput(app, log);
   ClosePrinter(app, out.channel);
 }

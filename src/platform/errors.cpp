@@ -33,8 +33,8 @@ constexpr ErrnoRow kErrnoRows[] = {
     {EXDEV,        kRenameAcrossDisks, kRenameAcrossDisks},
     {EAGAIN,       kDeviceIoError,     kPrinterTimeout},
     {ETIMEDOUT,    kDeviceIoError,     kPrinterTimeout},
-    {EPIPE,        kDeviceIoError,     kDeviceUnavailable},
-    {ECONNRESET,   kDeviceIoError,     kDeviceUnavailable},
+    {EPIPE,        kDeviceIoError,     kPrinterFault},
+    {ECONNRESET,   kDeviceIoError,     kPrinterFault},
 };
 // clang-format on
 

@@ -1,30 +1,55 @@
-// The printer adapter. The target is a path (a kernel printer device such as /dev/usb/lp0, or a
-// plain file, which is appended to and created when its folder exists), or "lp" / "lp:QUEUE" for
-// a CUPS queue, fed through `lp -o raw [-d QUEUE]` on its standard input. An empty target means
-// /dev/usb/lp0 when it exists, else /dev/lp0. Writes go straight to the device, so every byte has
-// been handed over when Close returns. Failures come back as the program's error codes: 76 for a
-// target that is not there, 24 time-out (no progress for the stall limit), 25 fault, 27 out of
-// paper, 68 when lp cannot be started or does not end well.
+// The printer adapter. The target is a path (a kernel printer device such as /dev/usb/lp0, a serial
+// port or other terminal device, or a plain file, which is appended to and created when its folder
+// exists), "lp" / "lp:QUEUE" for a CUPS queue fed the printer's own bytes through
+// `lp -o raw [-d QUEUE]`, or "cups" / "cups:QUEUE" for a queue that renders the text itself
+// (any laser, inkjet or PDF printer CUPS drives): one 5 x 3 inch page a label, the log on landscape
+// letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0. Writes go
+// straight to the device, so every byte has been handed over when Close returns. Failures come
+// back as the program's error codes: 76 for a target that is not there (a missing queue, no
+// default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit), 25 fault (a
+// reader that went away), 27 out of paper, 70 not allowed, 68 for any other refusal by lp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parvelt {
 
 inline constexpr int kPrinterStallMs = 10'000;
 
+// What is being printed: CUPS lays the two out on different pages.
+enum class PrintJob { kLabels, kLog };
+
+// Called while the device keeps the program waiting; returns the longest time in ms to wait before
+// calling it again.
+using PrinterWait = std::function<int()>;
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   static int Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
-                  int stallLimitMs = kPrinterStallMs);
+                  int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
   virtual int Write(std::string_view bytes) = 0;
   virtual int Close() = 0;
+  void SetWait(PrinterWait wait) { wait_ = std::move(wait); }
+
+ protected:
+  PrinterWait wait_;
 };
 
 // The device an empty target stands for.
 std::string DefaultPrinterPath();
+
+// The arguments lp is started with for a target ("lp", "lp:Q", "cups", "cups:Q") and a job.
+std::vector<std::string> LpArguments(const std::string& target, PrintJob job);
+// The code of a failed lp run by its message (stderr, English); nothing written means an empty
+// job, which is no failure.
+int LpFailureCode(std::string_view message, bool wroteAnything);
+// The printer's bytes as text for a rendering queue: code page 437 to UTF-8, the dot-matrix
+// control codes dropped; line ends and form feeds kept.
+std::string RenderableText(std::string_view bytes);
 
 }  // namespace parvelt

@@ -27,6 +27,9 @@ void InstallSignalHandlers() {
   // we set is taken back too before the stop.
   sa.sa_handler = OnStop;
   sigaction(SIGTSTP, &sa, nullptr);
+  // A printer whose reader has gone (a FIFO, a pipe) is a write that fails with EPIPE, reported
+  // like any printer fault, not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 void NoteHangUp() {

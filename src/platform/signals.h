@@ -7,6 +7,7 @@ namespace parvelt {
 
 // The signal that asked the program to end, or 0.
 int PendingSignal();
+// Also ignores SIGPIPE, so that a printer's vanished reader is an error code.
 void InstallSignalHandlers();
 // Ends the program as a hang-up would: the terminal went away without one.
 void NoteHangUp();

@@ -1,5 +1,6 @@
 #include "shell/app.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/signals.h"
@@ -65,15 +66,45 @@ void WaitForInput(App& app, int64_t deadlineMs) {
 }
 
 void ShowScreen(App& app) {
+  app.changedAtMs = -1;
   if (app.con.Version() == app.shownVersion) return;
   app.terminal.Show(app.con.screen());
   app.shownVersion = app.con.Version();
 }
 
+// Takes the time the step has already read: a printout makes millions of steps.
+static void ShowScreenIfDue(App& app, int64_t now) {
+  if (app.con.Version() == app.shownVersion) {
+    app.changedAtMs = -1;
+    return;
+  }
+  if (app.changedAtMs < 0) {
+    app.changedAtMs = now;
+  } else if (now - app.changedAtMs >= kFrameMs) {
+    ShowScreen(app);
+  }
+}
+
+void ShowScreenIfDue(App& app) { ShowScreenIfDue(app, app.clock.NowMs()); }
+
+int WhileDeviceWaits(App& app) {
+  QueueArrivals(app, app.clock.NowMs());
+  // The toggle only repaints row 25 and flips the flag the next label reads, so it is served in
+  // the middle of the write as it would be after it.
+  if (app.f9Marked && !app.handlingF9 && app.commandDepth == 0) TogglePackageNumbering(app);
+  ShowScreenIfDue(app);
+  if (app.changedAtMs < 0) return static_cast<int>(kFrameMs);
+  return static_cast<int>(std::max<int64_t>(1, app.changedAtMs + kFrameMs - app.clock.NowMs()));
+}
+
+void ShowScreenBeforeBlocking(App& app) { ShowScreen(app); }
+
 // Draining first means keys and F9 presses are known as soon as they arrive.
 void BeginStep(App& app) {
-  QueueArrivals(app, app.clock.NowMs());
+  const int64_t now = app.clock.NowMs();
+  QueueArrivals(app, now);
   Checkpoint(app);
+  ShowScreenIfDue(app, now);
 }
 
 void ClearScreen(App& app) {

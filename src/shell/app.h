@@ -68,7 +68,12 @@ struct App {
   bool errorTrapArmed = false;
   int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
   uint64_t shownVersion = 0;
+  int64_t changedAtMs = -1;  // when a change not yet shown was first seen; -1: none
 };
+
+// The longest the terminal lags behind the model while the program works, and the shortest time
+// between two screens sent while it works (a fast printout must not flood a slow link).
+inline constexpr int64_t kFrameMs = 33;
 
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
 struct Terminated {
@@ -108,6 +113,17 @@ void BeginStep(App& app);
 void WaitForInput(App& app, int64_t deadlineMs);
 // Sends the model to the terminal when it changed since it was last shown.
 void ShowScreen(App& app);
+// Sends the model when a change has waited a frame: every step calls it, so the screen follows a
+// long piece of work, while a screen redrawn at once (the menu after a key) is sent only as the
+// program goes to wait, whole.
+void ShowScreenIfDue(App& app);
+// Called while a device keeps the program waiting (a slow printer): takes the keys that have
+// arrived, serves an F9 press at once, shows the screen when due. Returns the ms until it wants to
+// be called again.
+int WhileDeviceWaits(App& app);
+// Before an operation that may block without a way to call back (an fsync, an operating-system
+// command): the screen as it stands.
+void ShowScreenBeforeBlocking(App& app);
 // Puts a decoded key into the queue: soft keys as their texts, F9 as the mark; a refused key
 // only beeps.
 void QueueKey(App& app, Key key);

@@ -94,6 +94,7 @@ void WriteRecord(App& app, OutputChannel& ch, std::string_view bytes) {
 void CloseOutput(App& app, OutputChannel& ch) {
   BeginStep(app);
   if (!ch.writer) return;
+  ShowScreenBeforeBlocking(app);  // the new file is flushed to the disk first
   const int code = ch.writer->Close();
   ch.writer.reset();
   Fail(app, code);
@@ -107,6 +108,7 @@ void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRu
 
 void WriteRecord(App& app, AppendChannel& ch, std::string_view bytes) {
   BeginStep(app);
+  ShowScreenBeforeBlocking(app);  // the record is flushed to the disk before this returns
   Fail(app, ch.appender ? ch.appender->Write(bytes) : kChannelNotOpen);
 }
 
@@ -139,11 +141,12 @@ void RenameFile(App& app, std::string_view from, std::string_view to) {
   Fail(app, RenameDataFile(app.dataDir, from, to));
 }
 
-void OpenPrinter(App& app, PrinterChannel& ch) {
+void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   BeginStep(app);
   if (ch.device) return Fail(app, kChannelAlreadyOpen);
-  const int code = PrinterDevice::Open(app.printerTarget, ch.device);
+  const int code = PrinterDevice::Open(app.printerTarget, ch.device, kPrinterStallMs, job);
   ch.openFailed = code != kOk;
+  if (ch.device) ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
   Fail(app, code);
 }
 

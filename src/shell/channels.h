@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "platform/log_appender.h"
+#include "platform/printer.h"
 #include "shell/app.h"
 
 namespace parvelt {
 
-class TextReader;     // platform/item_reader.h
-class TextWriter;     // platform/text_writer.h
-class PrinterDevice;  // platform/printer.h
+class TextReader;  // platform/item_reader.h
+class TextWriter;  // platform/text_writer.h
 
 // A file opened for reading items (the format of from.shp and ship.shp).
 struct InputChannel {
@@ -91,7 +91,9 @@ struct PrinterChannel {
   std::unique_ptr<PrinterDevice> device;
   bool openFailed = false;
 };
-void OpenPrinter(App& app, PrinterChannel& ch);
+// The job says how a rendering queue lays the text out. While the printer keeps the program
+// waiting, the screen is kept current and F9 is served.
+void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job = PrintJob::kLabels);
 // Sends bytes as one step (one printed line, its CR LF included by the caller).
 void PrintBytes(App& app, PrinterChannel& ch, std::string_view bytes);
 void ClosePrinter(App& app, PrinterChannel& ch);

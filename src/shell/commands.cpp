@@ -143,6 +143,8 @@ std::string Column(std::string text, size_t width, bool right) {
 
 void DirCommand(App& app) {
   std::vector<std::string> names;
+  // A folder on a network disk can keep these calls waiting.
+  ShowScreenBeforeBlocking(app);
   if (DIR* dir = opendir(app.dataDir.c_str())) {
     while (dirent* entry = readdir(dir)) {
       std::string name = entry->d_name;
@@ -172,6 +174,7 @@ void DirCommand(App& app) {
                      Column(std::to_string(total), 18, true) + " bytes");
   struct statvfs vfs;
   unsigned long long freeBytes = 0;
+  ShowScreenBeforeBlocking(app);
   if (statvfs(app.dataDir.c_str(), &vfs) == 0)
     freeBytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
   WriteLine(app, Column(std::to_string(freeBytes), 36, true) + " bytes free");

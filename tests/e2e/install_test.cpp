@@ -36,6 +36,7 @@ constexpr Topic kTopics[] = {
     {"EXIT STATUS", "Exit status"},
     {"128", "128"},
     {"lp:", "lp:QUEUE"},
+    {"cups:", "cups:QUEUE"},
 };
 
 TEST(Install, PutsTheProgramAndItsManPageUnderThePrefix) {
@@ -53,6 +54,8 @@ TEST(Install, PutsTheProgramAndItsManPageUnderThePrefix) {
   EXPECT_EQ(version.out.rfind("parvelt ", 0), 0u) << version.out;
 
   const std::string man = Slurp(prefix.Path("share/man/man1/parvelt.1"));
+  EXPECT_EQ(Slurp(prefix.Path("share/parvelt/parvelt-5x3.ppd")),
+            Slurp(std::string(PARVELT_SOURCE_DIR) + "/packaging/parvelt-5x3.ppd"));
   EXPECT_EQ(man, Slurp(std::string(PARVELT_SOURCE_DIR) + "/doc/parvelt.1"));
   const ProcessResult help = RunIn(prefix.path(), {program, "--help"});
   EXPECT_EQ(help.status, 0);

@@ -178,13 +178,15 @@ TEST(PrintLog, EmptyLogPrintsTheHeaderAndTwoEmptyLinesOnly) {
   EXPECT_EQ(s.app.ErrorContext, "LMView");
 }
 
-TEST(PrintLog, SixteenRecordsMakeTwoPagesWithNothingAfterTheLast) {
+// No form feed after the last record, only the code that cancels condensed print, so that the
+// labels printed next are not condensed.
+TEST(PrintLog, SixteenRecordsMakeTwoPagesAndEndByCancellingCondensedPrint) {
   Session s;
   s.WriteFile("ship.shp", NumberedLog(16));
   EXPECT_TRUE(s.RunRoutine(PrintLog));
   std::string want = Header(1);
   for (int n = 1; n <= 15; ++n) want += PrintedRecord(n, NumberedFields(n));
-  want += "\x0C" + Header(2) + PrintedRecord(16, NumberedFields(16));
+  want += "\x0C" + Header(2) + PrintedRecord(16, NumberedFields(16)) + "\x12";
   EXPECT_EQ(s.Printed(), want);
   // Each record was announced on a cleared screen; the last stays.
   EXPECT_EQ(s.Row(1).substr(0, 35), "Label No. 16 Shipped to:Company 16 ");
@@ -229,7 +231,7 @@ TEST(PrintLog, LineWidthOf136Columns) {
     const size_t at = printed.rfind("\x0F");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(printed.substr(at + 1),
-              c.line1 + "Address:S City,Province/State:T, P\r\n" + c.line3 + "\r\n")
+              c.line1 + "Address:S City,Province/State:T, P\r\n" + c.line3 + "\r\n\x12")
         << c.number;
   }
 }
@@ -246,7 +248,7 @@ TEST(PrintLog, AFailingPrinterIsReportedOncePerLineAndTheLogIsStillRead) {
   Session s;
   s.app.printerTarget = "/dev/full";  // every write fails: out of paper
   s.WriteFile("ship.shp", NumberedLog(1));
-  const int lines = 3 + 4;  // header, two empty lines, the record's four
+  const int lines = 3 + 4 + 1;  // header, two empty lines, the record's four, condensed off
   for (int i = 0; i < lines; ++i) {
     s.At(i + 0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 23), "Error  27  has occured "); });
     s.At(i + 1).Type("k");
