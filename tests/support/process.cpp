@@ -24,6 +24,10 @@ int64_t NowMs() {
 }
 
 [[noreturn]] void ExecChild(const ProcessSetup& setup, int in, int out, int err) {
+  if (!setup.inputFile.empty()) {
+    in = open(setup.inputFile.c_str(), O_RDONLY);
+    if (in < 0) _exit(126);
+  }
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);

@@ -22,6 +22,7 @@ struct ProcessSetup {
   std::string cwd;                                       // empty: the test's own
   std::vector<std::pair<std::string, std::string>> env;  // added to (or replacing in) ours
   std::string input;                                     // fed on standard input
+  std::string inputFile;  // when set, standard input is this file (/dev/null) instead of `input`
   int timeoutMs = 30'000;
 };
 

@@ -28,8 +28,11 @@ double ChildrenCpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Standard input at end of file (cron, nohup, a service): a message and status 2, at once.
-TEST(Lifecycle, InputNotATerminalEndsAtOnceWithStatus2) {
+// Standard input at end of file (cron, nohup, a service) or a pipe: a message and status 2, at
+// once.
+class InputNotATerminal : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InputNotATerminal, EndsAtOnceWithStatus2) {
   TempDir dir;
   const double cpuBefore = ChildrenCpuSeconds();
   const auto started = std::chrono::steady_clock::now();
@@ -37,6 +40,7 @@ TEST(Lifecycle, InputNotATerminalEndsAtOnceWithStatus2) {
   setup.args = {PARVELT_BINARY};
   setup.cwd = dir.path();
   setup.env = {{"TERM", "xterm"}};
+  setup.inputFile = GetParam();  // empty: a pipe
   setup.timeoutMs = 5'000;
   const ProcessResult result = RunProcess(setup);
   const double wallSeconds =
@@ -48,6 +52,8 @@ TEST(Lifecycle, InputNotATerminalEndsAtOnceWithStatus2) {
   EXPECT_LT(ChildrenCpuSeconds() - cpuBefore, 0.1);
   EXPECT_LT(wallSeconds, 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, InputNotATerminal, ::testing::Values("/dev/null", ""));
 
 class TmuxLifecycle : public ::testing::Test {
  protected:
