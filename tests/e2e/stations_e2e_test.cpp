@@ -39,35 +39,46 @@ void Line(const TmuxProgram& tmux, const std::string& text) {
   tmux.Keys({"Enter"});
 }
 
-// Sample-label runs of one label each; false when a screen did not come.
-bool MakeRuns(const TmuxProgram& tmux) {
-  for (int run = 0; run < kRunsEach; ++run) {
-    tmux.Keys({"s"});
-    if (!tmux.WaitForText("How Many Labels?")) return false;
-    Line(tmux, "1");
-    if (!tmux.WaitFor([&] { return tmux.MenuShown(); })) return false;
-  }
-  return true;
+// What a station was waiting for when it did not come, with its screen; empty when all came.
+std::string Missed(const TmuxProgram& tmux, const std::string& what) {
+  return "no " + what + " on the screen:\n" + tmux.Screen();
 }
 
-bool SaveAddresses(const TmuxProgram& tmux, const std::string& station) {
+// Sample-label runs of one label each.
+std::string MakeRuns(const TmuxProgram& tmux) {
+  for (int run = 0; run < kRunsEach; ++run) {
+    tmux.Keys({"s"});
+    if (!tmux.WaitForText("How Many Labels?")) return Missed(tmux, "label count question");
+    Line(tmux, "1");
+    if (!tmux.WaitFor([&] { return tmux.MenuShown(); })) return Missed(tmux, "menu after a run");
+  }
+  return {};
+}
+
+std::string SaveAddresses(const TmuxProgram& tmux, const std::string& station) {
   for (int save = 0; save < kSavesEach; ++save) {
     tmux.Keys({"r"});
-    if (!tmux.WaitForText("Is this the Right RETURN Address ?")) return false;
+    if (!tmux.WaitForText("Is this the Right RETURN Address ?")) {
+      return Missed(tmux, "return address question");
+    }
     tmux.Keys({"n"});
-    if (!tmux.WaitForText(" From Address ")) return false;
+    if (!tmux.WaitForText(" From Address ")) return Missed(tmux, "address form");
     Line(tmux, station + " save " + std::to_string(save));
     Line(tmux, "9 Dock Road");
     Line(tmux, "Saint John");
     Line(tmux, "New Brunswick");
     Line(tmux, "E2L 4L1");
-    if (!tmux.WaitForText("Is This FROM Address Right (Y/N)?")) return false;
+    if (!tmux.WaitForText("Is This FROM Address Right (Y/N)?")) {
+      return Missed(tmux, "address confirmation");
+    }
     tmux.Keys({"y"});
-    if (!tmux.WaitForText("Do you want this Address Saved (Y/N)?")) return false;
+    if (!tmux.WaitForText("Do you want this Address Saved (Y/N)?")) {
+      return Missed(tmux, "save question");
+    }
     tmux.Keys({"y"});
-    if (!tmux.WaitFor([&] { return tmux.MenuShown(); })) return false;
+    if (!tmux.WaitFor([&] { return tmux.MenuShown(); })) return Missed(tmux, "menu after a save");
   }
-  return true;
+  return {};
 }
 
 TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
@@ -103,18 +114,17 @@ TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
     }
   });
   std::vector<std::thread> drivers;
-  std::atomic<int> finished{0};
+  std::vector<std::string> missed(5);  // each driver writes only its own
   for (int i = 0; i < 3; ++i) {
-    drivers.emplace_back([&, i] { finished += MakeRuns(*stations[i]) ? 1 : 0; });
+    drivers.emplace_back([&, i] { missed[i] = MakeRuns(*stations[i]); });
   }
   for (int i = 0; i < 2; ++i) {
-    drivers.emplace_back(
-        [&, i] { finished += SaveAddresses(*stations[3 + i], savers[i]) ? 1 : 0; });
+    drivers.emplace_back([&, i] { missed[3 + i] = SaveAddresses(*stations[3 + i], savers[i]); });
   }
   for (std::thread& driver : drivers) driver.join();
   done = true;
   watcher.join();
-  EXPECT_EQ(finished, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(missed[i], "") << "station " << i;
   EXPECT_GT(reads, 100);
   EXPECT_TRUE(wrong.empty()) << "from.shp read as \"" << wrong.front() << "\"";
 
@@ -135,6 +145,7 @@ TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
     EXPECT_EQ(stations[i]->dir().Read("printer.prn").find("Your Company Name"), std::string::npos);
   }
   for (const auto& station : stations) station->Keys({"q"});
+  for (const auto& station : stations) EXPECT_EQ(station->WaitForExit(), 0) << station->Screen();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/tmux.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -58,7 +60,16 @@ TmuxProgram::TmuxProgram() : socket_(dir_.Path("tmux.sock")) {
              "\"Parvelt Test Co\",\"1 Main St\",\"Ottawa\",\"Ontario\",\"K1A 0A1\",\"\"\r\n");
 }
 
-TmuxProgram::~TmuxProgram() { Tmux({"kill-server"}); }
+// A program still running is killed before the server goes: the server's hang-up comes with a
+// SIGCONT, and one that lands while a sanitizer build stops its threads for the leak check at exit
+// (after a Q the test did not wait out) throws away the stop the check waits for, leaving the
+// program spinning for good.
+TmuxProgram::~TmuxProgram() {
+  if (const pid_t pid = ProgramPid(); pid > 0 && kill(pid, SIGKILL) == 0) {
+    WaitFor([&] { return ProgramPid() != pid; }, std::chrono::seconds(5));
+  }
+  Tmux({"kill-server"});
+}
 
 ProcessResult TmuxProgram::Tmux(std::vector<std::string> args) const {
   args.insert(args.begin(), {"/usr/bin/env", "tmux", "-S", socket_, "-f", dir_.Path("tmux.conf")});
