@@ -29,24 +29,36 @@ for _ in $(seq 200); do
   tmx capture-pane -p | grep -q "Shipping Log Maintance" && break
   sleep 0.05
 done
-before=$(stat -c %s "$out")
-start=$(date +%s.%N)
-tmx send-keys p
-# The printout has begun once row 1 shows a record, and ends when the menu is back.
-for _ in $(seq 2000); do
-  [[ $(tmx capture-pane -p | head -1) == "Label No."* ]] && break
-  sleep 0.01
+# The machine's other work moves single runs by 20% and more: the two sides run in turn, RUNS
+# times each, and the medians are compared.
+runs=${RUNS:-3}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+screen_all=() plain_all=() bytes_all=()
+for _ in $(seq "$runs"); do
+  rm -f "$BENCH_DIR/p.prn" "$BENCH_DIR/noscreen/printout.prn"
+  before=$(stat -c %s "$out")
+  start=$(date +%s.%N)
+  tmx send-keys p
+  # The printout has begun once row 1 shows a record, and ends when the menu is back.
+  for _ in $(seq 2000); do
+    [[ $(tmx capture-pane -p | head -1) == "Label No."* ]] && break
+    sleep 0.01
+  done
+  for _ in $(seq 30000); do
+    tmx capture-pane -p | grep -q "Shipping Log Maintance" && break
+    sleep 0.02
+  done
+  end=$(date +%s.%N)
+  sleep 0.2
+  bytes_all+=($(($(stat -c %s "$out") - before)))
+  screen_all+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')")
+  printed=$(stat -c %s "$BENCH_DIR/p.prn")
+  plain_all+=("$("$build/viewer" print "$BENCH_DIR/noscreen" | awk '$1 == "print" { print $2 }')")
 done
-for _ in $(seq 60000); do
-  tmx capture-pane -p | grep -q "Shipping Log Maintance" && break
-  sleep 0.01
-done
-end=$(date +%s.%N)
-sleep 0.2
-bytes=$(($(stat -c %s "$out") - before))
-screen_s=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
-plain_s=$("$build/viewer" print "$BENCH_DIR/noscreen" | awk '$1 == "print" { print $2 }')
-printed=$(stat -c %s "$BENCH_DIR/p.prn")
-echo "printout_screen: $records records ($printed bytes printed): ${bytes} bytes to the terminal" \
-     "(goal < 2000000); ${screen_s}s with the screen, ${plain_s}s without," \
+bytes=$(printf '%s\n' "${bytes_all[@]}" | sort -n | tail -1)
+screen_s=$(printf '%s\n' "${screen_all[@]}" | median)
+plain_s=$(printf '%s\n' "${plain_all[@]}" | median)
+echo "printout_screen: $records records ($printed bytes printed): at most ${bytes} bytes to the" \
+     "terminal (goal < 2000000); median of $runs: ${screen_s}s with the screen (${screen_all[*]})," \
+     "${plain_s}s without (${plain_all[*]})," \
      "ratio $(awk -v a="$screen_s" -v b="$plain_s" 'BEGIN { printf "%.2f", a / b }') (goal < 1.2)"

@@ -111,7 +111,6 @@ class CursesTerminal final : public Terminal {
   void Deliver(std::vector<DecodedKey>& decoded, std::vector<Key>& keys);
   void Repaint();
   void Suspend();
-  bool LookedJustNow();
 
   SCREEN* term_ = nullptr;
   bool utf8_ = false;
@@ -350,22 +349,22 @@ void CursesTerminal::Suspend() {
 // Every step of the program asks for input without waiting; a long run of steps (counting a
 // large log, printing it) would spend most of its time in those system calls, so such a look is
 // not repeated for a few milliseconds. Waits with a deadline always look.
-bool CursesTerminal::LookedJustNow() {
-  const int64_t now = clock_.NowMs();
-  if (now - lastLookMs_ < kLookIntervalMs) return true;
-  lastLookMs_ = now;
-  return false;
-}
-
 // Sleeps until the first key, then takes what is already behind it. A stop request is served
 // here, where the screen is in a known state.
 std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<DecodedKey> decoded;
   std::vector<Key> keys;
-  if (MsUntil(deadlineMs) == 0 && LookedJustNow()) {
-    decoder_.Expire(clock_.NowMs(), decoded);
-    Deliver(decoded, keys);
-    return keys;
+  // A look without waiting comes once a step, millions of times in a printout: one clock read,
+  // and nothing more unless an open sequence has run out of time.
+  if (const int64_t now = clock_.NowMs(); deadlineMs >= 0 && deadlineMs <= now) {
+    if (now - lastLookMs_ < kLookIntervalMs) {
+      if (const int64_t escape = decoder_.Deadline(); escape >= 0 && now >= escape) {
+        decoder_.Expire(now, decoded);
+        Deliver(decoded, keys);
+      }
+      return keys;
+    }
+    lastLookMs_ = now;
   }
   bool resized = false;
   while (PendingSignal() == 0 && keys.size() < kMaxBatch) {
