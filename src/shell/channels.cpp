@@ -102,6 +102,7 @@ void CloseOutput(App& app, OutputChannel& ch) {
 
 void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRule isTorn) {
   BeginStep(app);
+  ShowScreenBeforeBlocking(app);  // the open waits while another station holds the log's lock
   Fail(app, ch.appender ? kChannelAlreadyOpen
                         : LogAppender::Open(app.dataDir, name, isTorn, ch.appender));
 }

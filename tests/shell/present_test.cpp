@@ -116,18 +116,20 @@ TEST(ScreenWhileWorking, DeviceWaitServesF9AndShowsIt) {
   EXPECT_EQ(WhileDeviceWaits(r.app), kFrameMs);
 }
 
-// An append is flushed to the disk before it returns, and nothing can call back meanwhile: the
-// screen goes out as it stands first, even though no frame has passed.
-TEST(ScreenWhileWorking, ShownBeforeTheLogIsFlushed) {
+// The open of an append may wait for another station's lock, and the append is flushed to the disk
+// before it returns; nothing can call back meanwhile: each time the screen goes out as it stands
+// first, even though no frame has passed.
+TEST(ScreenWhileWorking, ShownBeforeTheLogIsLockedAndFlushed) {
   Session s;
   ASSERT_TRUE(s.RunRoutine([&](App& app) {
     WriteText(app, "Logging");
     const int before = s.terminal.shows;
     AppendChannel log;
     OpenAppend(app, log, "ship.shp", [](std::string_view) { return false; });
-    EXPECT_EQ(s.terminal.shows, before);
-    WriteRecord(app, log, "\"record\"\r\n");
     EXPECT_EQ(s.terminal.shows, before + 1);
+    WriteText(app, " now");
+    WriteRecord(app, log, "\"record\"\r\n");
+    EXPECT_EQ(s.terminal.shows, before + 2);
     CloseOutput(app, log);
   }));
   EXPECT_EQ(s.ReadFile("ship.shp"), "\"record\"\r\n");
