@@ -52,6 +52,10 @@ int FileErrorCode(int err) {
   return row ? row->file : kDeviceIoError;
 }
 
+int CreateErrorCode(int err) {
+  return err == ENOENT || err == ENOTDIR ? kPathAccessError : FileErrorCode(err);
+}
+
 int PrinterErrorCode(int err) {
   const ErrnoRow* row = Find(err);
   return row ? row->printer : kDeviceIoError;

@@ -33,6 +33,10 @@ enum ErrorCode : int {
 
 // The code of a failed file operation's errno; kDeviceIoError for any errno not in the table.
 int FileErrorCode(int err);
+// The same for an open that creates the file when it is not there: then a missing name can only
+// be a missing folder (a share not mounted, a link into nowhere), which is no "file not found"
+// to skip over but a failure the operator must see.
+int CreateErrorCode(int err);
 // The same for the printer, where a missing target means "Printer Not Found" and the device's
 // own faults have codes of their own.
 int PrinterErrorCode(int err);

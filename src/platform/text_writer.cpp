@@ -76,7 +76,7 @@ int CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& f
     temp = target + suffix;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) return kOk;
-    if (errno != EEXIST) return FileErrorCode(errno);
+    if (errno != EEXIST) return CreateErrorCode(errno);
   }
   return kNameExists;
 }

@@ -9,6 +9,7 @@
 
 #include "labels/printing.h"
 #include "shell/channels.h"
+#include "shell/errortrap.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -171,6 +172,22 @@ TEST(LogLabelRun, ALogLinkedToDevNullIsNoFailure) {
   LogRun(s, "2", kShipTo);
   EXPECT_EQ(s.Row(1).find("Error"), std::string::npos) << s.Row(1);
   EXPECT_EQ(s.Text(15, 35, 15), " L O G G I N G ");
+}
+
+// A log linked into a share that is not mounted: the run cannot be logged, and the operator must
+// see it even under the tag start-up leaves, which skips a file not found without a word.
+TEST(LogLabelRun, ALogInAMissingFolderIsReportedUntilAKey) {
+  Session s;
+  ASSERT_EQ(symlink("unmounted/ship.shp", s.Path("ship.shp").c_str()), 0);
+  s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  75  has occured"); });
+  s.At(0.5).Type("k");
+  ASSERT_TRUE(s.RunRoutine([&](App& app) {
+    app.ErrorContext = kFromDataTag;
+    app.ResumePoint = 1;
+    app.ShipToLines = kShipTo;
+    LogLabelRun(app, "2");
+  }));
+  EXPECT_FALSE(s.Exists("unmounted"));
 }
 
 }  // namespace

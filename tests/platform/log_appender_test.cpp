@@ -77,12 +77,15 @@ TEST(LogAppender, TheLineEndIsAddedOnceAndRecordsFollowEachOther) {
   EXPECT_EQ(appender->Write("R3\r\n"), 52);
 }
 
-TEST(LogAppender, MissingFolderIsPathNotFound) {
+// The log is made when it is not there, so a missing name is a missing folder: an access error the
+// trap always shows, never the file-not-found that it skips under some tags (a record would be lost
+// without a word), nor 76, whose text speaks of the printer.
+TEST(LogAppender, MissingFolderIsAnAccessError) {
   Session s;
   std::unique_ptr<LogAppender> appender;
-  EXPECT_EQ(LogAppender::Open(s.Path("gone"), "ship.shp", TornWhenItBeginsWithT, appender), 53);
+  EXPECT_EQ(LogAppender::Open(s.Path("gone"), "ship.shp", TornWhenItBeginsWithT, appender), 75);
   s.WriteFile("notdir", "x");
-  EXPECT_EQ(LogAppender::Open(s.Path("notdir"), "ship.shp", TornWhenItBeginsWithT, appender), 76);
+  EXPECT_EQ(LogAppender::Open(s.Path("notdir"), "ship.shp", TornWhenItBeginsWithT, appender), 75);
 }
 
 }  // namespace

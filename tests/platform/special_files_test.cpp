@@ -56,6 +56,10 @@ TEST(SpecialFiles, EachKindIsTakenAtOnceWithAFittingCode) {
       {"a link to /dev/zero",
        [](const Session& s) { symlink("/dev/zero", s.Path("ship.shp").c_str()); }, kOk,
        kDeviceUnavailable},
+      // A share that is not mounted: the record must not be skipped as a file not found.
+      {"a link into a missing folder",
+       [](const Session& s) { symlink("unmounted/ship.shp", s.Path("ship.shp").c_str()); },
+       kPathAccessError, kFileNotFound},
   };
   for (const Case& c : cases) {
     Session s;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/errors.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -87,6 +88,15 @@ TEST(TextWriter, ALinkIsFollowedAndKept) {
   ASSERT_EQ(Save(s.dir, "again\r\n"), 0);
   EXPECT_TRUE(S_ISLNK(ModeOf(s.Path("from.shp"))));
   EXPECT_EQ(s.ReadFile("shared/address.txt"), "again\r\n");
+}
+
+// A link into a folder that is not there (a share not mounted) is a failure to report, not a
+// file not found that a load would skip.
+TEST(TextWriter, ALinkIntoAMissingFolderIsAnAccessError) {
+  Session s;
+  ASSERT_EQ(symlink("unmounted/address.txt", s.Path("from.shp").c_str()), 0);
+  EXPECT_EQ(Save(s.dir, "new\r\n"), kPathAccessError);
+  EXPECT_FALSE(s.Exists("unmounted"));
 }
 
 // The new file keeps the old one's mode, owner and group.
