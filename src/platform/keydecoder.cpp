@@ -1,5 +1,6 @@
 #include "platform/keydecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
@@ -190,7 +191,9 @@ int64_t EscapeDelayMs(const char* escdelayEnv) {
   int64_t ms = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
   if (ec != std::errc{} || ptr != text.data() + text.size() || ms < 0) return kDefaultMs;
-  return ms;
+  // Longer, and Escape alone would seem not to work at all.
+  constexpr int64_t kLongestMs = 5'000;
+  return std::min(ms, kLongestMs);
 }
 
 int64_t KeyDecoder::Deadline() const {

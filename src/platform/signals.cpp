@@ -22,7 +22,12 @@ void InstallSignalHandlers() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaction(sig, &sa, nullptr);
+  // Every signal whose default ends the program without a core, so that none of them leaves the
+  // terminal raw and in the alternate screen (a stray kill -USR1, an alarm from a wrapper).
+  for (int sig :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL}) {
+    sigaction(sig, &sa, nullptr);
+  }
   // Ours rather than ncurses' (it installs one only where none is set), so that the keypad mode
   // we set is taken back too before the stop.
   sa.sa_handler = OnStop;

@@ -205,6 +205,9 @@ TEST(KeyDecoder, EscapeDelayFromTheEnvironment) {
   EXPECT_EQ(EscapeDelayMs("abc"), 100);
   EXPECT_EQ(EscapeDelayMs("-5"), 100);
   EXPECT_EQ(EscapeDelayMs("30ms"), 100);
+  EXPECT_EQ(EscapeDelayMs("5000"), 5000);
+  EXPECT_EQ(EscapeDelayMs("99999999999"), 5000);
+  EXPECT_EQ(EscapeDelayMs("99999999999999999999999"), 100);  // not a number it can hold
 }
 
 }  // namespace

@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"HupInKeyRead", SIGHUP, "c", "Press any key to continue"},
                       SignalCase{"QuitAtMenu", SIGQUIT, "", "Package Numbering is ON"},
                       SignalCase{"IntAtMenu", SIGINT, "", "Package Numbering is ON"},
-                      SignalCase{"IntInKeyRead", SIGINT, "c", "Press any key to continue"}),
+                      SignalCase{"IntInKeyRead", SIGINT, "c", "Press any key to continue"},
+                      SignalCase{"Usr1AtMenu", SIGUSR1, "", "Package Numbering is ON"},
+                      SignalCase{"AlrmInKeyRead", SIGALRM, "c", "Press any key to continue"}),
     [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST_P(TmuxSignal, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
