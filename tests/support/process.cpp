@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace parvelt::test {
 
@@ -23,7 +25,36 @@ int64_t NowMs() {
   return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-[[noreturn]] void ExecChild(const ProcessSetup& setup, int in, int out, int err) {
+// Everything the child needs, made before the fork: a test that runs programs from several
+// threads (the stations test) must not let the child allocate, since another thread may hold the
+// allocator's lock at the fork (the sanitizers' allocator has no fork handler), and the child would
+// hang before its exec.
+struct ChildPlan {
+  std::vector<std::string> envText;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+ChildPlan PlanChild(const ProcessSetup& setup) {
+  ChildPlan plan;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& pair : setup.env) replaced = replaced || pair.first == name;
+    if (!replaced) plan.envText.emplace_back(text);
+  }
+  for (const auto& [name, value] : setup.env) plan.envText.push_back(name + "=" + value);
+  for (const std::string& arg : setup.args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
+  plan.argv.push_back(nullptr);
+  for (std::string& text : plan.envText) plan.envp.push_back(text.data());
+  plan.envp.push_back(nullptr);
+  return plan;
+}
+
+// Only async-signal-safe calls from here to the exec.
+[[noreturn]] void ExecChild(const ProcessSetup& setup, const ChildPlan& plan, int in, int out,
+                            int err) {
   if (!setup.inputFile.empty()) {
     in = open(setup.inputFile.c_str(), O_RDONLY);
     if (in < 0) _exit(126);
@@ -32,11 +63,7 @@ int64_t NowMs() {
   dup2(out, 1);
   dup2(err, 2);
   if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(126);
-  for (const auto& [name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
-  std::vector<char*> argv;
-  for (const std::string& arg : setup.args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  execv(argv[0], argv.data());
+  execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   _exit(127);
 }
 
@@ -85,8 +112,9 @@ ProcessResult RunProcess(const ProcessSetup& setup) {
       pipe2(errPipe, O_CLOEXEC) != 0) {
     return result;
   }
+  const ChildPlan plan = PlanChild(setup);
   const pid_t pid = fork();
-  if (pid == 0) ExecChild(setup, inPipe[0], outPipe[1], errPipe[1]);
+  if (pid == 0) ExecChild(setup, plan, inPipe[0], outPipe[1], errPipe[1]);
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -94,11 +95,14 @@ bool TmuxProgram::Start(const TmuxOptions& options) {
 void TmuxProgram::Keys(std::initializer_list<std::string_view> keys) const {
   std::vector<std::string> args{"send-keys"};
   for (std::string_view key : keys) args.emplace_back(key);
-  Tmux(args);
+  const ProcessResult sent = Tmux(args);
+  // The test then waits for a screen that cannot come; this says why.
+  if (sent.status != 0) std::fprintf(stderr, "tmux send-keys ended with %d\n", sent.status);
 }
 
 void TmuxProgram::Type(std::string_view text) const {
-  Tmux({"send-keys", "-l", std::string(text)});
+  const ProcessResult sent = Tmux({"send-keys", "-l", std::string(text)});
+  if (sent.status != 0) std::fprintf(stderr, "tmux send-keys -l ended with %d\n", sent.status);
 }
 
 void TmuxProgram::Resize(int width, int height) const {
