@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace parvelt {
 
@@ -13,6 +14,8 @@ namespace parvelt {
 char32_t Cp437ToUnicode(uint8_t code);
 // The code of a Unicode character typed on the keyboard, for the upper half (128-255) only.
 std::optional<uint8_t> UnicodeToCp437(char32_t ch);
+// Appends a character in UTF-8.
+void AppendUtf8(std::string& out, char32_t ch);
 
 // The line-drawing characters a non-Unicode terminal offers (curses' ACS_* set).
 enum class AcsGlyph : uint8_t {

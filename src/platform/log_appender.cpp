@@ -20,27 +20,15 @@ namespace {
 constexpr off_t kTailWindow = 128;
 constexpr off_t kLineWindow = 4096;  // far longer than any record the program writes
 
-// Writes all bytes at the current position; returns how many made it, errno set when short.
-size_t WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-// Writes all bytes at the offset; returns how many made it, errno set when short.
+// Writes all bytes at the offset, or at the current position when it is negative (a device has
+// no position); returns how many made it, errno set when short.
 size_t WriteAllAt(int fd, std::string_view bytes, off_t offset) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    const char* from = bytes.data() + done;
+    const size_t left = bytes.size() - done;
+    const ssize_t n = offset < 0 ? write(fd, from, left)
+                                 : pwrite(fd, from, left, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -178,7 +166,7 @@ int LogAppender::Release(int code) {
 // A device (the log linked to /dev/null) takes a plain write; it cannot be flushed, and its
 // refusal to be is no failure.
 int LogAppender::WriteDevice(std::string_view bytes) const {
-  const size_t written = WriteAll(fd_, bytes);
+  const size_t written = WriteAllAt(fd_, bytes, -1);
   if (written < bytes.size()) return FileErrorCode(errno);
   if (fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
     return FileErrorCode(errno);
