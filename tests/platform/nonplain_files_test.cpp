@@ -39,7 +39,7 @@ int ReadAll(const std::string& dir) {
   return reader->TakeError();
 }
 
-TEST(SpecialFiles, EachKindIsTakenAtOnceWithAFittingCode) {
+TEST(NonPlainFiles, EachKindIsTakenAtOnceWithAFittingCode) {
   struct Case {
     const char* name;
     std::function<void(const Session&)> make;
