@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "log/logfile.h"
-#include "platform/clock.h"
-#include "platform/terminal.h"
 #include "shell/app.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/errors.h"
+#include "files/item_reader.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
 #include "log/record.h"
 #include "menu/menu.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/item_reader.h"
-#include "platform/terminal.h"
 #include "shell/app.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Checks that every file under ROOT/<layer>/ includes only headers of its own layer and of the
 # layers listed before it in LAYERS. The build enforces the same through the include roots; this
 # check names the offending line, and also covers a header that no source of its layer includes.
-#   cmake -DROOT=src "-DLAYERS=model;platform;..." -P check_layers.cmake
+#   cmake -DROOT=src "-DLAYERS=model;base;files;..." -P check_layers.cmake
 if(NOT ROOT OR NOT LAYERS)
   message(FATAL_ERROR "usage: cmake -DROOT=<dir> -DLAYERS=<list> -P check_layers.cmake")
 endif()

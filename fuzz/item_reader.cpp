@@ -3,13 +3,13 @@
 // over items (1 to a record's items at a time, as the viewer does) stops where reading them
 // would. A first byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the
 // reader (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
-#include "platform/item_reader.h"
+#include "files/item_reader.h"
 
 #include <memory>
 
+#include "base/errors.h"
 #include "fuzz.h"
 #include "log/record.h"
-#include "platform/errors.h"
 
 namespace parvelt::fuzz {
 

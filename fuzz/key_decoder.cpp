@@ -3,7 +3,7 @@
 // byte gives more than one key; and after any bytes and the delay, a plain key is read as itself
 // (the keyboard never goes dead). The first byte picks the locale: odd for UTF-8.
 #include "fuzz.h"
-#include "platform/keydecoder.h"
+#include "terminal/keydecoder.h"
 
 namespace parvelt::fuzz {
 

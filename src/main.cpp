@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+#include "base/signals.h"
 #include "log/csvexport.h"
 #include "menu/menu.h"
-#include "platform/clock.h"
-#include "platform/signals.h"
 #include "shell/app.h"
 #include "terminal/curses_terminal.h"
 

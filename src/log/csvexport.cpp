@@ -7,11 +7,11 @@
 #include <array>
 #include <memory>
 
+#include "base/cp437.h"
+#include "base/errors.h"
+#include "files/item_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
-#include "platform/cp437.h"
-#include "platform/errors.h"
-#include "platform/item_reader.h"
 
 namespace parvelt {
 

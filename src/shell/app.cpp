@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/signals.h"
+#include "base/signals.h"
 #include "shell/events.h"
 
 namespace parvelt {

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "model/colors.h"
 #include "model/console.h"
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace parvelt {
 

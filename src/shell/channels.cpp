@@ -1,10 +1,10 @@
 #include "shell/channels.h"
 
-#include "platform/errors.h"
-#include "platform/item_reader.h"
-#include "platform/names.h"
-#include "platform/printer.h"
-#include "platform/text_writer.h"
+#include "base/errors.h"
+#include "files/item_reader.h"
+#include "files/names.h"
+#include "files/text_writer.h"
+#include "printer/printer.h"
 #include "shell/errortrap.h"
 
 namespace parvelt {

@@ -10,14 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/log_appender.h"
-#include "platform/printer.h"
+#include "files/log_appender.h"
+#include "printer/printer.h"
 #include "shell/app.h"
 
 namespace parvelt {
 
-class TextReader;  // platform/item_reader.h
-class TextWriter;  // platform/text_writer.h
+class TextReader;  // files/item_reader.h
+class TextWriter;  // files/text_writer.h
 
 // A file opened for reading items (the format of from.shp and ship.shp).
 struct InputChannel {

@@ -29,11 +29,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/clock.h"
-#include "platform/cp437.h"
-#include "platform/keydecoder.h"
-#include "platform/palette.h"
-#include "platform/signals.h"
+#include "base/clock.h"
+#include "base/cp437.h"
+#include "base/signals.h"
+#include "terminal/keydecoder.h"
+#include "terminal/palette.h"
 
 namespace parvelt {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "base/clock.h"
+#include "terminal/terminal.h"
 
 namespace parvelt {
 

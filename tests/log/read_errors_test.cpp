@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "files/item_reader.h"
 #include "log/csvexport.h"
 #include "log/log_fixtures.h"
 #include "log/maintenance.h"
 #include "log/viewer.h"
-#include "platform/item_reader.h"
 #include "support/rig.h"
 #include "support/syscall_faults.h"
 

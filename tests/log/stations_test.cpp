@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/errors.h"
+#include "files/item_reader.h"
+#include "files/log_appender.h"
+#include "files/names.h"
 #include "log/logfile.h"
 #include "log/record.h"
-#include "platform/errors.h"
-#include "platform/item_reader.h"
-#include "platform/log_appender.h"
-#include "platform/names.h"
 #include "support/rig.h"
 #include "support/syscall_faults.h"
 

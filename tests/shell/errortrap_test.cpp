@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "menu/menu.h"
-#include "platform/errors.h"
 #include "shell/channels.h"
 #include "support/rig.h"
 

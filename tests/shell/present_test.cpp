@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "model/key.h"
-#include "platform/clock.h"
-#include "platform/terminal.h"
 #include "shell/app.h"
 #include "shell/channels.h"
 #include "support/rig.h"
+#include "terminal/terminal.h"
 
 namespace parvelt::test {
 namespace {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "base/clock.h"
 #include "shell/app.h"
+#include "terminal/terminal.h"
 
 namespace parvelt::test {
 

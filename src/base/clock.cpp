@@ -1,0 +1,142 @@
+#include "base/clock.h"
+
+#include <sys/time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+namespace parvelt {
+
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+namespace {
+
+std::string Format(const char* fmt, int a, int b, int c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+struct tm LocalNow(long* usec = nullptr) {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  if (usec) *usec = tv.tv_usec;
+  struct tm t;
+  localtime_r(&tv.tv_sec, &t);
+  return t;
+}
+
+int SetWall(struct tm t) {
+  t.tm_isdst = -1;
+  time_t when = mktime(&t);
+  if (when == static_cast<time_t>(-1)) return EINVAL;
+  struct timeval tv {
+    when, 0
+  };
+  return settimeofday(&tv, nullptr) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string SystemClock::DateText() const {
+  struct tm t = LocalNow();
+  return Format("%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+}
+
+std::string SystemClock::TimeText() const {
+  struct tm t = LocalNow();
+  return Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+int SystemClock::SecondsSinceMidnight() const {
+  struct tm t = LocalNow();
+  return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+int64_t SystemClock::NowMs() const {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int SystemClock::MsToNextSecond() const {
+  long usec = 0;
+  LocalNow(&usec);
+  return static_cast<int>(1000 - usec / 1000);
+}
+
+int SystemClock::SetDate(int month, int day, int year) {
+  struct tm t = LocalNow();
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_year = year - 1900;
+  return SetWall(t);
+}
+
+int SystemClock::SetTime(int hour, int minute, int second) {
+  struct tm t = LocalNow();
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return SetWall(t);
+}
+
+FakeClock::FakeClock(int month, int day, int year, int hour, int minute, int second) {
+  wallMs_ = (DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1000;
+}
+
+std::string FakeClock::DateText() const {
+  int y, m, d;
+  CivilFromDays(wallMs_ / 86400000, y, m, d);
+  return Format("%02d-%02d-%04d", m, d, y);
+}
+
+std::string FakeClock::TimeText() const {
+  int s = SecondsSinceMidnight();
+  return Format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+}
+
+int FakeClock::SecondsSinceMidnight() const { return static_cast<int>(wallMs_ / 1000 % 86400); }
+
+int FakeClock::MsToNextSecond() const { return static_cast<int>(1000 - wallMs_ % 1000); }
+
+int FakeClock::SetDate(int month, int day, int year) {
+  if (setError != 0) return setError;
+  int64_t msOfDay = wallMs_ % 86400000;
+  wallMs_ = DaysFromCivil(year, month, day) * 86400000 + msOfDay;
+  return 0;
+}
+
+int FakeClock::SetTime(int hour, int minute, int second) {
+  if (setError != 0) return setError;
+  int64_t day = wallMs_ / 86400000;
+  wallMs_ = day * 86400000 + (hour * 3600 + minute * 60 + second) * 1000LL;
+  return 0;
+}
+
+void FakeClock::Advance(int64_t ms) {
+  monoMs_ += ms;
+  wallMs_ += ms;
+}
+
+}  // namespace parvelt

@@ -1,0 +1,54 @@
+#include "base/signals.h"
+
+#include <csignal>
+#include <cstring>
+#include <initializer_list>
+
+namespace parvelt {
+
+namespace {
+volatile sig_atomic_t gSignal = 0;
+volatile sig_atomic_t gStopRequested = 0;
+void OnSignal(int sig) { gSignal = sig; }
+void OnStop(int /*sig*/) { gStopRequested = 1; }
+}  // namespace
+
+int PendingSignal() { return gSignal; }
+
+// Without SA_RESTART, so that a blocked read returns and the program can unwind. SIGINT only comes
+// from outside: the terminal is in raw mode, so Ctrl-C arrives as a key.
+void InstallSignalHandlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  // Every signal whose default ends the program without a core, so that none of them leaves the
+  // terminal raw and in the alternate screen (a stray kill -USR1, an alarm from a wrapper).
+  for (int sig :
+       {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPOLL}) {
+    sigaction(sig, &sa, nullptr);
+  }
+  // Ours rather than ncurses' (it installs one only where none is set), so that the keypad mode
+  // we set is taken back too before the stop.
+  sa.sa_handler = OnStop;
+  sigaction(SIGTSTP, &sa, nullptr);
+  // A printer whose reader has gone (a FIFO, a pipe) is a write that fails with EPIPE, reported
+  // like any printer fault, not the end of the program.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void NoteHangUp() {
+  if (gSignal == 0) gSignal = SIGHUP;
+}
+
+bool TakeStopRequest() {
+  if (gStopRequested == 0) return false;
+  gStopRequested = 0;
+  return true;
+}
+
+// SIGSTOP rather than SIGTSTP again: a process group without a job-control shell above it (a
+// service, a tmux pane's command) would have the default SIGTSTP thrown away and not stop.
+void StopUntilContinued() { std::raise(SIGSTOP); }
+
+}  // namespace parvelt

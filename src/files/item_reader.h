@@ -1,0 +1,73 @@
+// The item reader of the program's own text files (from.shp, ship.shp).
+//
+// The files hold items separated by commas or line ends (CR LF, or a lone LF or CR); blanks
+// before an item are skipped; an item is either a quoted text, which runs to the next double quote
+// (anything after the closing quote up to the separator is dropped), or a bare text, which runs to
+// the next comma or line end. A Ctrl-Z byte (26) ends the text wherever it stands. The reader holds
+// one block of the file at a time, so a file of any size costs one buffer, and an item is cut at
+// 64 KiB so a damaged file cannot make one item eat the memory (ItemCut tells). A failed read of
+// the file ends the text and is reported once, by the read that meets it or by TakeError. Only a
+// regular file, or a device that reads as empty at once (/dev/null), is opened. Nothing here
+// throws for a failed operation: every call returns kOk or a code of base/errors.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace parvelt {
+
+inline constexpr char kCtrlZ = '\x1A';
+// The longest item kept whole: a damaged file cannot make one item eat the memory.
+inline constexpr size_t kMaxItem = 64 * 1024;
+
+class TextReader {
+ public:
+  // Opens a file of the folder, its name matched without regard to case; a folder gives
+  // kPathAccessError, a FIFO, a socket or a device with data kDeviceUnavailable, at once.
+  static int Open(const std::string& dir, std::string_view name, std::unique_ptr<TextReader>& out);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The next item, its separator consumed; kReadPastEnd when the text has ended before the item
+  // began, and out is then left as it was.
+  int ReadItem(std::string& out);
+  // Passes over items as ReadItem would read them, without keeping them.
+  int SkipItems(int count);
+  // True when only the physical end or a Ctrl-Z remains, or a read of the file has failed.
+  bool AtEnd();
+  // The code of a failed read not yet reported (and now reported), else kOk.
+  int TakeError();
+  // Whether an item read so far was longer than the limit and cut.
+  bool ItemCut() const { return itemCut_; }
+
+ private:
+  explicit TextReader(int fd);
+  int Peek();  // the next byte, or -1 at the end of the text
+  void Take() { ++pos_; }
+  void Fill();
+  void SkipSeparator();
+  void Keep(size_t from, size_t to);
+  void ScanQuoted();
+  void ScanBare();
+  bool ReadQuotedFast(std::string& out);
+  void MarkQuotes();
+
+  int fd_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t len_ = 0;
+  bool ended_ = false;               // physical end or Ctrl-Z reached
+  bool finalBlock_ = false;          // the buffer was cut at a Ctrl-Z: nothing is read after it
+  std::string item_;                 // the item being read, its capacity kept from item to item
+  std::vector<uint64_t> quoteBits_;  // SkipItems: bit i of word w is a quote at 64 * w + i
+  bool quotesMarked_ = false;        // quoteBits_ is of the block in the buffer
+  int error_ = 0;                    // a failed read, reported by the next ReadItem
+  bool itemCut_ = false;             // an item was longer than kMaxItem
+};
+
+}  // namespace parvelt

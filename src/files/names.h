@@ -1,0 +1,26 @@
+// Names of the data folder's files, matched without regard to case, as on the system the files
+// come from: "FROM.shp" finds from.shp, FROM.SHP or From.Shp, the lower-case name winning over
+// another spelling. A name is a bare file name inside one folder (dir), never a path of its own.
+// Nothing here throws for a failed operation: every call returns kOk or a code of
+// base/errors.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parvelt {
+
+// The name under which a file of the folder exists (the lower-case name when there is such a
+// file, else the first match in byte order); empty when there is none. Every open, delete and
+// rename of a data file goes through this rule.
+std::string FindName(const std::string& dir, std::string_view name);
+
+// The path of a name in the folder.
+std::string DataPath(const std::string& dir, std::string_view name);
+
+// Deletes a file (kFileNotFound when there is none), holding its lock (files/file_lock.h).
+int DeleteDataFile(const std::string& dir, std::string_view name);
+// Renames a file, holding its lock; never over an existing name, whatever its case (kNameExists).
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to);
+
+}  // namespace parvelt

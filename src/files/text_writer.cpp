@@ -1,0 +1,156 @@
+#include "files/text_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include "base/errors.h"
+#include "files/file_lock.h"
+#include "files/names.h"
+
+namespace parvelt {
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
+
+int WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return FileErrorCode(errno);
+    done += static_cast<size_t>(n);
+  }
+  return kOk;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The rename is durable only once the folder itself is on the disk.
+void SyncFolder(const std::string& dir) {
+  int folder = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+// The file a chain of symbolic links leads to (which need not exist yet), or the path itself.
+int FollowLinks(std::string path, std::string& out) {
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n < 0) {
+      if (errno != EINVAL && errno != ENOENT) return FileErrorCode(errno);
+      out = path;
+      return kOk;
+    }
+    const std::string next(link, static_cast<size_t>(n));
+    if (next.front() == '/') {
+      path = next;
+    } else {
+      path = FolderOf(path).append("/").append(next);
+    }
+  }
+  return kBadFileName;
+}
+
+// A name no other save uses, beside the target: O_EXCL refuses any that exists.
+int CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& fd) {
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 100; ++tries) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d-%lx-%u.tmp", static_cast<int>(getpid()),
+                  static_cast<unsigned long>(now.tv_nsec), ++counter);
+    temp = target + suffix;
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) return kOk;
+    if (errno != EEXIST) return CreateErrorCode(errno);
+  }
+  return kNameExists;
+}
+
+// The old file's mode, owner and group on the new one; the owner only where the process may.
+void TakeOver(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Another user's file: the new one is the saver's own, in the old group where it may be.
+    fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+  }
+  fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+TextWriter::TextWriter(int fd, std::string temp, std::string target)
+    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+
+TextWriter::~TextWriter() {
+  if (fd_ >= 0) close(fd_);
+  if (tempExists_) unlink(temp_.c_str());
+}
+
+int TextWriter::Open(const std::string& dir, std::string_view name,
+                     std::unique_ptr<TextWriter>& out) {
+  std::string found = FindName(dir, name);
+  if (found.empty()) found = name;
+  std::string target;
+  if (const int code = FollowLinks(DataPath(dir, found), target)) return code;
+  struct stat old {};
+  const bool replacing = stat(target.c_str(), &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode))
+    return S_ISDIR(old.st_mode) ? kPathAccessError : kDeviceUnavailable;
+  std::string temp;
+  int fd = -1;
+  if (const int code = CreateTemp(target, replacing ? 0600 : 0644, temp, fd)) return code;
+  if (replacing) TakeOver(fd, old);
+  out.reset(new TextWriter(fd, temp, target));
+  return kOk;
+}
+
+// A save that failed half-way must not replace the old file.
+void TextWriter::Discard() {
+  unlink(temp_.c_str());
+  tempExists_ = false;
+  close(fd_);
+  fd_ = -1;
+}
+
+int TextWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) return kChannelNotOpen;
+  const int code = WriteAll(fd_, bytes);
+  if (code != kOk) Discard();
+  return code;
+}
+
+// The rename waits for the lock of the file it replaces, so saves from several stations, and the
+// appenders of a log, take their turns; a file that is not there yet has no lock to wait for.
+int TextWriter::Close() {
+  if (fd_ < 0) return kOk;
+  int code = kOk;
+  if (fsync(fd_) != 0) code = FileErrorCode(errno);
+  if (close(fd_) != 0 && code == kOk) code = FileErrorCode(errno);
+  fd_ = -1;
+  if (code != kOk) return code;  // the destructor removes the temporary file
+  int held = -1;
+  code = OpenLocked(target_, held);
+  if (code != kOk && code != kFileNotFound) return code;
+  code = rename(temp_.c_str(), target_.c_str()) == 0 ? kOk : FileErrorCode(errno);
+  if (held >= 0) close(held);
+  if (code != kOk) return code;
+  tempExists_ = false;
+  SyncFolder(FolderOf(target_));
+  return kOk;
+}
+
+}  // namespace parvelt

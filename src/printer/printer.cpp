@@ -1,0 +1,371 @@
+#include "printer/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include "base/cp437.h"
+#include "base/errors.h"
+
+extern char** environ;
+
+namespace parvelt {
+
+namespace {
+
+using Ms = std::chrono::milliseconds;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kIdleSliceMs = 100;  // the longest poll when nobody waits to be called back
+
+int64_t MsSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<Ms>(SteadyClock::now() - start).count();
+}
+
+// How long the caller may wait before the program wants to run again.
+int WaitSlice(const PrinterWait& wait, int64_t capMs) {
+  const int64_t slice = wait ? std::max(1, wait()) : kIdleSliceMs;
+  return static_cast<int>(std::clamp<int64_t>(std::min(slice, capMs), 0, kIdleSliceMs));
+}
+
+// Sends all bytes through a non-blocking descriptor, giving up when nothing moves for the stall
+// limit: a printer that is off line must not hang the program. While the device keeps it waiting
+// the program is called back, so its screen stays current and F9 is seen.
+int SendAll(int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
+            const std::function<ssize_t(const char*, size_t)>& send) {
+  size_t done = 0;
+  SteadyClock::time_point progress = SteadyClock::now();
+  while (done < bytes.size()) {
+    ssize_t n = send(bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      progress = SteadyClock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
+    const int64_t left = stallLimitMs - MsSince(progress);
+    if (left <= 0) return kPrinterTimeout;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, WaitSlice(wait, left));
+    // Some printer drivers report ready at once; do not spin on them.
+    std::this_thread::sleep_for(Ms(2));
+  }
+  return kOk;
+}
+
+// A terminal device (a serial port, a pty) prints the bytes as given only with its output
+// processing off (else every LF gains a CR). The line's speed, parity and flow control are the
+// administrator's and stay as set.
+class RawMode {
+ public:
+  explicit RawMode(int fd) : fd_(fd) {
+    termios saved;
+    if (tcgetattr(fd, &saved) != 0) return;
+    saved_ = saved;
+    termios raw = saved;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    tcsetattr(fd, TCSANOW, &raw);
+  }
+  // Bytes already written have been through the settings in force when they were written.
+  ~RawMode() {
+    if (saved_) tcsetattr(fd_, TCSANOW, &*saved_);
+  }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+ private:
+  int fd_;
+  std::optional<termios> saved_;
+};
+
+// A device or a plain file.
+class FilePrinter : public PrinterDevice {
+ public:
+  FilePrinter(int fd, int stallLimitMs) : fd_(fd), stallLimitMs_(stallLimitMs) {
+    if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
+  }
+  ~FilePrinter() override {
+    raw_.reset();
+    if (fd_ >= 0) close(fd_);
+  }
+  int Write(std::string_view bytes) override {
+    return SendAll(fd_, bytes, stallLimitMs_, wait_,
+                   [this](const char* data, size_t size) { return write(fd_, data, size); });
+  }
+  int Close() override {
+    raw_.reset();
+    const int rc = close(fd_);
+    fd_ = -1;
+    return rc == 0 ? kOk : PrinterErrorCode(errno);
+  }
+
+ private:
+  int fd_;
+  int stallLimitMs_;
+  std::unique_ptr<RawMode> raw_;
+};
+
+bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
+
+int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
+  struct stat st;
+  const bool exists = stat(path.c_str(), &st) == 0;
+  // A missing device is a printer that is not there; a missing plain file is started afresh.
+  if (!exists && IsDevicePath(path)) return kPathNotFound;
+  int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  if (!exists || !S_ISCHR(st.st_mode)) flags |= O_APPEND | O_CREAT;
+  int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) return PrinterErrorCode(errno);
+  if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(fd)) {
+    // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.
+    ioctl(fd, LPABORT, 1);
+  }
+  out = std::make_unique<FilePrinter>(fd, stallLimitMs);
+  return kOk;
+}
+
+// The environment lp runs in: the caller's, with lp's messages in English, so that they can be
+// told apart.
+std::vector<std::string> LpEnvironment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.rfind("LC_", 0) == 0 || text.rfind("LANG=", 0) == 0 || text.rfind("LANGUAGE=", 0) == 0)
+      continue;
+    env.emplace_back(text);
+  }
+  env.emplace_back("LC_ALL=C");
+  return env;
+}
+
+// The null-ended list of C strings posix_spawn takes.
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  out.reserve(texts.size() + 1);
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// A CUPS queue through lp, which takes the job on its standard input. A socket rather than a
+// pipe, so a vanished lp is an error code and not a SIGPIPE. lp's standard error is kept to tell
+// its failures apart; once lp has failed, the rest of the job is dropped without a further word.
+class LpPrinter : public PrinterDevice {
+ public:
+  LpPrinter(int fd, int errFd, pid_t pid, int stallLimitMs, bool renders)
+      : fd_(fd), errFd_(errFd), pid_(pid), stallLimitMs_(stallLimitMs), renders_(renders) {}
+  ~LpPrinter() override {
+    // An abandoned job is cancelled, not sent half-printed.
+    if (pid_ > 0) kill(pid_, SIGTERM);
+    if (fd_ >= 0) close(fd_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    if (errFd_ >= 0) close(errFd_);
+  }
+  int Write(std::string_view bytes) override {
+    if (failed_) return kOk;
+    const std::string text = renders_ ? RenderableText(bytes) : std::string();
+    const std::string_view job = renders_ ? std::string_view(text) : bytes;
+    const int code = SendAll(fd_, job, stallLimitMs_, wait_, [this](const char* data, size_t size) {
+      return send(fd_, data, size, MSG_NOSIGNAL);
+    });
+    if (code == kOk) {
+      wrote_ = wrote_ || !job.empty();
+      return kOk;
+    }
+    if (code != kPrinterFault) return code;
+    // lp has gone: what it said tells why, and the rest of the job has nowhere to go.
+    failed_ = true;
+    return Finish();
+  }
+  int Close() override {
+    if (failed_) return kOk;
+    return Finish();
+  }
+
+ private:
+  // Ends the job and waits for lp; its exit and its message give the code.
+  int Finish() {
+    close(fd_);
+    fd_ = -1;
+    int status = 0;
+    const SteadyClock::time_point start = SteadyClock::now();
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (MsSince(start) > stallLimitMs_) return kPrinterTimeout;  // the destructor ends it
+      DrainErrors();
+      std::this_thread::sleep_for(Ms(WaitSlice(wait_, 5)));
+    }
+    pid_ = -1;
+    DrainErrors();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return kOk;
+    return LpFailureCode(errors_, wrote_);
+  }
+  void DrainErrors() {
+    char buffer[512];
+    ssize_t n = 0;
+    while (errors_.size() < 4096 && (n = read(errFd_, buffer, sizeof buffer)) > 0)
+      errors_.append(buffer, static_cast<size_t>(n));
+  }
+
+  int fd_;
+  int errFd_;
+  pid_t pid_;
+  int stallLimitMs_;
+  bool renders_;
+  bool wrote_ = false;
+  bool failed_ = false;
+  std::string errors_;
+};
+
+int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevice>& out,
+           int stallLimitMs) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return kDeviceUnavailable;
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(sv[0]);
+    close(sv[1]);
+    return kDeviceUnavailable;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+  // lp's "request id is ..." must not land on the program's screen.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<std::string> args = LpArguments(target, job);
+  std::vector<char*> argv = Pointers(args);
+  std::vector<std::string> env = LpEnvironment();
+  std::vector<char*> envp = Pointers(env);
+  // The program ignores SIGPIPE; lp gets the usual disposition back.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "lp", &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(sv[1]);
+  close(err[1]);
+  if (rc != 0) {
+    close(sv[0]);
+    close(err[0]);
+    // No lp on the PATH is no printer; one that may not be run is not allowed.
+    return PrinterErrorCode(rc);
+  }
+  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
+  out = std::make_unique<LpPrinter>(sv[0], err[0], pid, stallLimitMs, target.rfind("cups", 0) == 0);
+  return kOk;
+}
+
+bool IsQueueTarget(const std::string& target, std::string_view kind) {
+  if (target.rfind(kind, 0) != 0) return false;
+  return target.size() == kind.size() || target[kind.size()] == ':';
+}
+
+struct LpMessage {
+  std::string_view text;
+  int code;
+};
+
+// What CUPS' lp says (exit status 1) and what it means for the operator.
+constexpr std::array<LpMessage, 5> kLpMessages{{
+    // A queue that does not exist, or no scheduler to ask.
+    {"The printer or class does not exist.", kPathNotFound},
+    {"No default destination.", kPathNotFound},
+    {"is not accepting jobs.", kDeviceUnavailable},
+    {"Not allowed to print.", kPermissionDenied},
+    {"No file in print request.", kDeviceUnavailable},
+}};
+
+}  // namespace
+
+std::string DefaultPrinterPath() {
+  struct stat st;
+  return stat("/dev/usb/lp0", &st) == 0 ? "/dev/usb/lp0" : "/dev/lp0";
+}
+
+std::vector<std::string> LpArguments(const std::string& target, PrintJob job) {
+  const bool renders = IsQueueTarget(target, "cups");
+  const size_t colon = target.find(':');
+  const std::string queue = colon == std::string::npos ? "" : target.substr(colon + 1);
+  std::vector<std::string> args{"lp"};
+  if (!queue.empty()) args.insert(args.end(), {"-d", queue});
+  std::vector<std::string> options;
+  if (!renders) {
+    options = {"raw"};
+  } else if (job == PrintJob::kLabels) {
+    // One label a 5 x 3 inch page: 18 lines at 6 an inch, 49 columns at 10 an inch, no margins.
+    options = {"document-format=text/plain",
+               "media=Custom.5x3in",
+               "cpi=10",
+               "lpi=6",
+               "page-left=0",
+               "page-right=0",
+               "page-top=0",
+               "page-bottom=0"};
+  } else {
+    // The 136-column condensed printout: 17 characters an inch across a landscape letter page.
+    options = {"document-format=text/plain", "media=Letter", "landscape", "cpi=17", "lpi=8"};
+  }
+  for (const std::string& option : options) args.insert(args.end(), {"-o", option});
+  return args;
+}
+
+int LpFailureCode(std::string_view message, bool wroteAnything) {
+  if (!wroteAnything && message.find("No file in print request.") != std::string_view::npos)
+    return kOk;
+  for (const LpMessage& known : kLpMessages) {
+    if (message.find(known.text) != std::string_view::npos) return known.code;
+  }
+  return kDeviceUnavailable;
+}
+
+std::string RenderableText(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char byte : bytes) {
+    const auto code = static_cast<uint8_t>(byte);
+    const bool layout = code == '\r' || code == '\n' || code == '\f' || code == '\t';
+    if (layout || (code >= 0x20 && code < 0x7F)) {
+      out += byte;
+    } else if (code >= 0x80) {
+      AppendUtf8(out, Cp437ToUnicode(code));
+    }
+    // Other control codes (condensed print on and off, DEL) only steer a dot-matrix printer.
+  }
+  return out;
+}
+
+int PrinterDevice::Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
+                        int stallLimitMs, PrintJob job) {
+  if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
+    return OpenLp(target, job, out, stallLimitMs);
+  return OpenPath(target.empty() ? DefaultPrinterPath() : target, out, stallLimitMs);
+}
+
+}  // namespace parvelt

@@ -1,0 +1,140 @@
+#include "files/names.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/item_reader.h"
+#include "files/log_appender.h"
+#include "files/text_writer.h"
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
+  Session s;
+  EXPECT_EQ(FindName(s.dir, "from.shp"), "");
+  s.WriteFile("FROM.SHP", "\"upper\"");
+  EXPECT_EQ(FindName(s.dir, "from.shp"), "FROM.SHP");
+  // The lower-case name wins over another spelling, whichever is asked for.
+  s.WriteFile("from.shp", "\"lower\"");
+  EXPECT_EQ(FindName(s.dir, "from.shp"), "from.shp");
+  EXPECT_EQ(FindName(s.dir, "From.Shp"), "from.shp");
+}
+
+TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
+  Session s;
+  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp"), 53);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 53);
+  s.WriteFile("Ship.Shp", "log");
+  s.WriteFile("12-23-26.SHP", "archive");
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 58);
+  EXPECT_EQ(s.ReadFile("Ship.Shp"), "log");
+  EXPECT_EQ(s.ReadFile("12-23-26.SHP"), "archive");
+  EXPECT_FALSE(s.Exists("12-23-26.shp"));
+  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp"), 0);
+  EXPECT_EQ(s.ReadFile("12-24-26.shp"), "log");
+  EXPECT_FALSE(s.Exists("Ship.Shp"));
+  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP"), 0);
+  EXPECT_FALSE(s.Exists("12-24-26.shp"));
+}
+
+// One rule for every operation: whichever spelling is asked for, the lower-case name when it
+// exists, else the first match in byte order. Each folder holds files whose text is their name.
+TEST(NameRule, EveryOperationReachesTheSameFile) {
+  struct Folder {
+    const char* name;
+    std::vector<std::string> files;
+    std::string chosen;  // empty: none matches
+  };
+  const Folder folders[] = {
+      {"exact", {"from.shp"}, "from.shp"},
+      {"upper", {"FROM.SHP"}, "FROM.SHP"},
+      {"mixed", {"From.Shp"}, "From.Shp"},
+      {"two variants", {"From.Shp", "FROM.SHP"}, "FROM.SHP"},
+      {"two variants and the lower case", {"FROM.SHP", "from.shp"}, "from.shp"},
+      {"none", {"other.shp"}, ""},
+  };
+  const auto noTorn = [](std::string_view) { return false; };
+  struct Operation {
+    const char* name;
+    std::function<int(const std::string& dir)> run;
+    std::function<void(const Session& s, const Folder& f)> check;
+  };
+  const auto others = [](const Session& s, const Folder& f) {
+    for (const std::string& file : f.files) {
+      if (file != f.chosen) {
+        EXPECT_EQ(s.ReadFile(file), file) << file << " was touched";
+      }
+    }
+  };
+  std::string readBack;
+  const Operation operations[] = {
+      {"read",
+       [&](const std::string& dir) {
+         std::unique_ptr<TextReader> reader;
+         if (int code = TextReader::Open(dir, "FROM.shp", reader)) return code;
+         return reader->ReadItem(readBack);
+       },
+       [&](const Session&, const Folder& f) { EXPECT_EQ(readBack, f.chosen); }},
+      {"write",
+       [](const std::string& dir) {
+         std::unique_ptr<TextWriter> writer;
+         if (int code = TextWriter::Open(dir, "from.shp", writer)) return code;
+         if (int code = writer->Write("new")) return code;
+         return writer->Close();
+       },
+       [&](const Session& s, const Folder& f) {
+         EXPECT_EQ(s.ReadFile(f.chosen.empty() ? "from.shp" : f.chosen), "new");
+         others(s, f);
+       }},
+      {"append",
+       [&](const std::string& dir) {
+         std::unique_ptr<LogAppender> log;
+         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, log)) return code;
+         return log->Write("+\r\n");
+       },
+       [&](const Session& s, const Folder& f) {
+         // A new file is made under the name asked for when nothing matches.
+         EXPECT_EQ(s.ReadFile(f.chosen.empty() ? "From.SHP" : f.chosen),
+                   (f.chosen.empty() ? "" : f.chosen + "\r\n") + "+\r\n");
+         others(s, f);
+       }},
+      {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp"); },
+       [&](const Session& s, const Folder& f) {
+         EXPECT_FALSE(s.Exists(f.chosen));
+         others(s, f);
+       }},
+      {"rename", [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp"); },
+       [&](const Session& s, const Folder& f) {
+         EXPECT_EQ(s.ReadFile("kept.shp"), f.chosen);
+         EXPECT_FALSE(s.Exists(f.chosen));
+         others(s, f);
+       }},
+  };
+  for (const Folder& folder : folders) {
+    for (const Operation& operation : operations) {
+      SCOPED_TRACE(std::string(folder.name) + ", " + operation.name);
+      Session s;
+      for (const std::string& file : folder.files) s.WriteFile(file, file);
+      readBack.clear();
+      const int code = operation.run(s.dir);
+      const bool creates =
+          operation.name == std::string("write") || operation.name == std::string("append");
+      if (folder.chosen.empty() && !creates) {
+        EXPECT_EQ(code, 53);
+        others(s, folder);
+        continue;
+      }
+      ASSERT_EQ(code, 0);
+      operation.check(s, folder);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace parvelt::test

@@ -1,0 +1,260 @@
+#include "printer/printer.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+int PrintAll(const std::string& target, const std::string& bytes, int stallMs = kPrinterStallMs) {
+  std::unique_ptr<PrinterDevice> printer;
+  if (int code = PrinterDevice::Open(target, printer, stallMs)) return code;
+  if (int code = printer->Write(bytes)) return code;
+  return printer->Close();
+}
+
+TEST(Printer, PlainFileIsCreatedThenAppendedTo) {
+  Session s;
+  ASSERT_EQ(PrintAll(s.Path("printer.prn"), "one\r\n"), 0);
+  ASSERT_EQ(PrintAll(s.Path("printer.prn"), "two\r\n"), 0);
+  EXPECT_EQ(s.Printed(), "one\r\ntwo\r\n");
+}
+
+TEST(Printer, MissingTargetsAreNotFound) {
+  Session s;
+  std::unique_ptr<PrinterDevice> printer;
+  EXPECT_EQ(PrinterDevice::Open(s.Path("gone/printer.prn"), printer), 76);
+  EXPECT_EQ(PrinterDevice::Open("/dev/parvelt-no-such-printer", printer), 76);
+  EXPECT_FALSE(s.Exists("gone"));
+  struct stat st;
+  EXPECT_NE(stat("/dev/parvelt-no-such-printer", &st), 0);  // a device path is never created
+  // A FIFO nobody reads is a printer that is not there either.
+  ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 76);
+}
+
+TEST(Printer, FullDeviceIsOutOfPaper) { EXPECT_EQ(PrintAll("/dev/full", "line\r\n"), 27); }
+
+TEST(Printer, NoProgressIsATimeOut) {
+  Session s;
+  ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
+  const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const auto start = std::chrono::steady_clock::now();
+  // More than a pipe holds, and nobody reading.
+  EXPECT_EQ(PrintAll(s.Path("fifo"), std::string(1 << 20, 'x'), 200), 24);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  EXPECT_GE(ms, 200);
+  EXPECT_LT(ms, 5000);
+  close(reader);
+}
+
+// A stand-in for lp on the PATH: records its arguments, its locale and its standard input, and
+// fails the way CUPS' lp does when PARVELT_FAKE_LP names a failure.
+class FakeLp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    bin_ = s_.Path("bin");
+    ASSERT_EQ(mkdir(bin_.c_str(), 0755), 0);
+    s_.WriteFile("bin/lp", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + s_.Path("args") +
+                               "\"\necho \"$LC_ALL\" > \"" + s_.Path("locale") + "\"\n" +
+                               "case \"$PARVELT_FAKE_LP\" in\n"
+                               "  missing) echo 'lp: Error - The printer or class does not "
+                               "exist.' >&2; exit 1;;\n"
+                               "  nodefault) echo 'lp: Error - No default destination.' >&2; "
+                               "exit 1;;\n"
+                               "  rejecting) echo 'lp: Destination \"Labels\" is not accepting "
+                               "jobs.' >&2; exit 1;;\n"
+                               "  forbidden) echo 'lp: Not allowed to print.' >&2; exit 1;;\n"
+                               "  odd) echo 'lp: something else went wrong' >&2; exit 1;;\n"
+                               "esac\ncat > \"" +
+                               s_.Path("job") + "\"\n" + "if [ ! -s \"" + s_.Path("job") +
+                               "\" ]; then\n"
+                               "  echo 'lp: Error - No file in print request.' >&2; exit 1\nfi\n"
+                               "echo request id is q-1\n");
+    ASSERT_EQ(chmod(s_.Path("bin/lp").c_str(), 0755), 0);
+    setenv("PATH", (bin_ + ":" + oldPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath_.c_str(), 1);
+    unsetenv("PARVELT_FAKE_LP");
+  }
+  Session s_;
+  std::string bin_;
+  std::string oldPath_;
+};
+
+TEST_F(FakeLp, QueueGetsTheRawJobOnStandardInput) {
+  ASSERT_EQ(PrintAll("lp:Labels", "line 1\r\nline 2\r\n"), 0);
+  EXPECT_EQ(s_.ReadFile("args"), "-d\nLabels\n-o\nraw\n");
+  EXPECT_EQ(s_.ReadFile("job"), "line 1\r\nline 2\r\n");
+  EXPECT_EQ(s_.ReadFile("locale"), "C\n");  // its messages are read, so they must be English
+  ASSERT_EQ(PrintAll("lp", "x"), 0);
+  EXPECT_EQ(s_.ReadFile("args"), "-o\nraw\n");
+}
+
+TEST_F(FakeLp, FailuresAreToldApartByWhatLpSays) {
+  struct Case {
+    const char* failure;
+    int code;
+  };
+  const Case cases[] = {
+      {"missing", 76}, {"nodefault", 76}, {"rejecting", 68}, {"forbidden", 70}, {"odd", 68},
+  };
+  for (const Case& c : cases) {
+    setenv("PARVELT_FAKE_LP", c.failure, 1);
+    EXPECT_EQ(PrintAll("lp:Labels", "line\r\n"), c.code) << c.failure;
+  }
+}
+
+TEST_F(FakeLp, AnEmptyJobIsNoFailure) {
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer), 0);
+  EXPECT_EQ(printer->Close(), 0);
+  // But a job that had bytes and was refused for having none is.
+  EXPECT_EQ(LpFailureCode("lp: Error - No file in print request.", true), 68);
+}
+
+TEST_F(FakeLp, MissingOrForbiddenLpProgram) {
+  setenv("PATH", s_.Path("nothing-here").c_str(), 1);
+  EXPECT_EQ(PrintAll("lp:Labels", "x"), 76);
+  ASSERT_EQ(chmod(s_.Path("bin/lp").c_str(), 0644), 0);
+  setenv("PATH", bin_.c_str(), 1);
+  EXPECT_EQ(PrintAll("lp:Labels", "x"), 70);
+}
+
+// lp gives up before it reads the job; more than a socket holds is then sent after it has gone:
+// the failure is reported once, by what lp said, and the rest of the job is dropped.
+TEST_F(FakeLp, LpGoneMidJobIsReportedOnceByItsMessage) {
+  setenv("PARVELT_FAKE_LP", "missing", 1);
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer, 2000), 0);
+  const std::string line(1000, 'x');
+  std::vector<int> codes;
+  for (int i = 0; i < 2000; ++i) {
+    if (int code = printer->Write(line)) codes.push_back(code);
+  }
+  EXPECT_EQ(codes, std::vector<int>{76});
+  EXPECT_EQ(printer->Close(), 0);
+}
+
+TEST_F(FakeLp, RenderingQueueGetsTextAndPageOptions) {
+  ASSERT_EQ(PrintAll("cups:Office", "\x0FLogged \x82t\xE9\r\n\x0CNext\r\n\x12"), 0);
+  EXPECT_EQ(s_.ReadFile("job"), "Logged \xC3\xA9t\xCE\x98\r\n\x0CNext\r\n");
+  EXPECT_EQ(s_.ReadFile("args"),
+            "-d\nOffice\n-o\ndocument-format=text/plain\n-o\nmedia=Custom.5x3in\n-o\ncpi=10\n"
+            "-o\nlpi=6\n-o\npage-left=0\n-o\npage-right=0\n-o\npage-top=0\n-o\npage-bottom=0\n");
+}
+
+TEST(LpArguments, ByTargetAndJob) {
+  struct Case {
+    std::string target;
+    PrintJob job;
+    std::vector<std::string> args;
+  };
+  const std::vector<std::string> label = {"-o", "document-format=text/plain",
+                                          "-o", "media=Custom.5x3in",
+                                          "-o", "cpi=10",
+                                          "-o", "lpi=6",
+                                          "-o", "page-left=0",
+                                          "-o", "page-right=0",
+                                          "-o", "page-top=0",
+                                          "-o", "page-bottom=0"};
+  std::vector<std::string> labelQ = {"lp", "-d", "Q"};
+  labelQ.insert(labelQ.end(), label.begin(), label.end());
+  std::vector<std::string> labelDefault = {"lp"};
+  labelDefault.insert(labelDefault.end(), label.begin(), label.end());
+  const Case cases[] = {
+      {"lp", PrintJob::kLabels, {"lp", "-o", "raw"}},
+      {"lp:Q", PrintJob::kLog, {"lp", "-d", "Q", "-o", "raw"}},
+      {"cups:Q", PrintJob::kLabels, labelQ},
+      {"cups", PrintJob::kLabels, labelDefault},
+      {"cups:Q",
+       PrintJob::kLog,
+       {"lp", "-d", "Q", "-o", "document-format=text/plain", "-o", "media=Letter", "-o",
+        "landscape", "-o", "cpi=17", "-o", "lpi=8"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LpArguments(c.target, c.job), c.args) << c.target;
+}
+
+// A label's bytes are plain ASCII with CR LF: they pass unchanged.
+TEST(RenderableText, LabelBytesPassAndPrinterCodesDoNot) {
+  const std::string label = "From: Acme\r\n" + std::string(49, '_') + "\r\n\r\n";
+  EXPECT_EQ(RenderableText(label), label);
+  EXPECT_EQ(RenderableText("\x0F"
+                           "a\x12\x1B\x7F"
+                           "b\tc\x0C"),
+            "ab\tc\x0C");
+  EXPECT_EQ(RenderableText("\xB0\xDB"), "\xE2\x96\x91\xE2\x96\x88");  // shade, block
+}
+
+// A reader of the printer's FIFO that goes away mid-job: a printer fault, not the end of the
+// program (SIGPIPE is ignored as the program does).
+TEST(Printer, ReaderGoneIsAPrinterFault) {
+  Session s;
+  signal(SIGPIPE, SIG_IGN);
+  ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
+  const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 0);
+  EXPECT_EQ(printer->Write("first\r\n"), 0);
+  close(reader);
+  EXPECT_EQ(printer->Write("second\r\n"), 25);
+  EXPECT_EQ(printer->Close(), 0);
+}
+
+// A terminal device as the printer: its output processing would turn every LF into CR LF. The job
+// runs with it off and the settings are given back afterwards.
+TEST(Printer, TerminalDeviceGetsTheBytesExactlyAndKeepsItsSettings) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const int held = open(slave.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(held, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(held, &before), 0);
+  ASSERT_TRUE(before.c_oflag & OPOST);
+  ASSERT_TRUE(before.c_oflag & ONLCR);
+  const std::string bytes = "line 1\r\n\r\n   line 3\r\n\x0F\x0C";
+  EXPECT_EQ(PrintAll(slave, bytes), 0);
+  termios after;
+  ASSERT_EQ(tcgetattr(held, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  std::string arrived;
+  char buffer[256];
+  pollfd p{master, POLLIN, 0};
+  while (arrived.size() < bytes.size() && poll(&p, 1, 2000) > 0) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    arrived.append(buffer, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(arrived, bytes);
+  close(held);
+  close(master);
+}
+
+}  // namespace
+}  // namespace parvelt::test
