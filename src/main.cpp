@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]]\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
     "log, in a terminal of 80 x 25 characters.\n"
     "\n"
@@ -113,7 +113,7 @@ int RunArguments(int argc, char** argv) {
   switch (line.mode) {
     case Mode::kHelp:
       std::fputs(kUsageLine, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(kHelpText, stdout);
       return CloseOutput(0);
     case Mode::kVersion:
       std::printf(

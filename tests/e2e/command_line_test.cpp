@@ -54,7 +54,7 @@ ProcessResult RunParvelt(const TempDir& dir, const std::vector<std::string>& arg
 constexpr const char* kLog =
     "\"12-14-1990\",\"09:05:27\",\"2\",\"Northern Supply Ltd.\",\"45 Harbour Road\","
     "\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"Fragile\"\r\n";
-constexpr const char* kCsv =
+constexpr const char* kCsvText =
     "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n"
     "1990-12-14,09:05:27,2,Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,"
     "Fragile\r\n";
@@ -164,7 +164,7 @@ TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
         EXPECT_EQ(run.out, version) << Describe(c);
         break;
       case Expect::kCsv:
-        EXPECT_EQ(run.out, kCsv) << Describe(c);
+        EXPECT_EQ(run.out, kCsvText) << Describe(c);
         break;
       case Expect::kNothing:
         EXPECT_EQ(run.out, "") << Describe(c);

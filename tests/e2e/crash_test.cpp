@@ -114,11 +114,11 @@ TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
   Session s;
   std::mt19937 random(20261223);
   // The writer is killed after zero to two runs it reported, at any moment of the next three.
-  std::uniform_int_distribution<int> runs(0, 2);
+  std::uniform_int_distribution<int> reportedRuns(0, 2);
   std::uniform_int_distribution<int> delay(0, 3 * LabelRunUs(s));
   int logged = 0, landedAfterReport = 0, tornTails = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const int wait = runs(random);
+    const int wait = reportedRuns(random);
     const int reported = KillWriterAfter(s, logged + 1, wait, delay(random));
     std::string fault, torn;
     const std::vector<int> runs = LoggedRuns(s.ReadFile("ship.shp"), fault, torn);

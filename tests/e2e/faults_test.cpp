@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"TermAtSaveQuestion", "rnA\rB\rC\rD\rE\ry",
                               "Do you want this Address Saved", SIGTERM},
                       EndCase{"HupInViewer", "\x01v", "Total Number of Records", SIGHUP}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EndCase>& test) { return test.param.name; });
 
 // The program ends at once, with every file as it was and no stray file left.
 TEST_P(FaultsEnd, EndsLeavingTheFilesWhole) {
