@@ -41,12 +41,11 @@ bool Ended(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
-// The names in the folder but the tmux files.
+// The names in the data folder (the tmux files are kept elsewhere).
 std::vector<std::string> DataFiles(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("tmux.", 0) != 0) names.push_back(name);
+    names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -54,8 +54,8 @@ void ApplySgr(std::string_view params, StyledCell& state) {
 
 bool HaveTmux() { return RunIn("", {"/usr/bin/env", "tmux", "-V"}).status == 0; }
 
-TmuxProgram::TmuxProgram() : socket_(dir_.Path("tmux.sock")) {
-  dir_.Write("tmux.conf", "set -g status off\n");
+TmuxProgram::TmuxProgram() : socket_(scratch_.Path("tmux.sock")) {
+  scratch_.Write("tmux.conf", "set -g status off\n");
   // A return address on file spares every start-up the missing-file message.
   dir_.Write("from.shp",
              "\"Parvelt Test Co\",\"1 Main St\",\"Ottawa\",\"Ontario\",\"K1A 0A1\",\"\"\r\n");
@@ -64,16 +64,27 @@ TmuxProgram::TmuxProgram() : socket_(dir_.Path("tmux.sock")) {
 // A program still running is killed before the server goes: the server's hang-up comes with a
 // SIGCONT, and one that lands while a sanitizer build stops its threads for the leak check at exit
 // (after a Q the test did not wait out) throws away the stop the check waits for, leaving the
-// program spinning for good.
+// program spinning for good. The pane's shell leads the process group of the program (a shell
+// without job control starts its commands in its own group), so killing that group takes the
+// program, a sanitizer's tracer and the shell's sleep at once.
 TmuxProgram::~TmuxProgram() {
-  if (const pid_t pid = ProgramPid(); pid > 0 && kill(pid, SIGKILL) == 0) {
-    WaitFor([&] { return ProgramPid() != pid; }, std::chrono::seconds(5));
+  const pid_t shell = std::atoi(Display("#{pane_pid}").c_str());
+  const pid_t server = std::atoi(Display("#{pid}").c_str());
+  if (shell > 1) {
+    kill(-shell, SIGKILL);
+    if (!WaitFor([&] { return !GroupAlive(shell); }, std::chrono::seconds(20))) {
+      std::fprintf(stderr, "the pane's process group %d outlived SIGKILL\n", shell);
+    }
   }
   Tmux({"kill-server"});
+  if (server > 1 && !WaitFor([&] { return !ProcessAlive(server); }, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "the tmux server %d did not end\n", server);
+  }
 }
 
 ProcessResult TmuxProgram::Tmux(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"/usr/bin/env", "tmux", "-S", socket_, "-f", dir_.Path("tmux.conf")});
+  args.insert(args.begin(),
+              {"/usr/bin/env", "tmux", "-S", socket_, "-f", scratch_.Path("tmux.conf")});
   ProcessSetup setup;
   setup.args = std::move(args);
   setup.timeoutMs = 10'000;
