@@ -20,7 +20,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests are built by make test.
+run:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target parvelt
 	mkdir -p run
 	cd run && PARVELT_PRINTER=$${PARVELT_PRINTER:-$(CURDIR)/run/printer.prn} ../$(BUILD)/parvelt
 
