@@ -53,7 +53,8 @@ constexpr const char* kHelpText =
     "--log-csv: 0, or 1 when there is no log, its last record is cut short or\n"
     "reading it fails.\n"
     "\n"
-    "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
+    "Parvelt is free software under the MIT licence, whose text is installed as\n"
+    "  " PARVELT_LICENCE_FILE "\n";
 
 enum class Mode { kHelp, kVersion, kLogCsv, kBad };
 
@@ -119,9 +120,9 @@ int RunArguments(int argc, char** argv) {
       std::printf(
           "parvelt %s\n"
           "Version text on the screens: %s\n"
-          "Copyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
+          "Copyright (c) 2026 the Parvelt developers. MIT licence: see %s.\n"
           "There is no warranty.\n",
-          PARVELT_VERSION, parvelt::kVersionText);
+          PARVELT_VERSION, parvelt::kVersionText, PARVELT_LICENCE_FILE);
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);

@@ -31,8 +31,8 @@ std::string ShownVersionText() {
 std::string VersionOutput() {
   return std::string("parvelt ") + PARVELT_VERSION +
          "\nVersion text on the screens: " + ShownVersionText() +
-         "\nCopyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
-         "There is no warranty.\n";
+         "\nCopyright (c) 2026 the Parvelt developers. MIT licence: see " PARVELT_LICENCE_FILE
+         ".\nThere is no warranty.\n";
 }
 
 enum class Out { kPipe, kFull, kClosed };
@@ -185,9 +185,9 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
     EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
     begin = end + 1;
   }
-  for (const char* topic :
-       {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER", "TERM", "LANG",
-        "ESCDELAY", "MIT licence", "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
+  for (const char* topic : {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER",
+                            "TERM", "LANG", "ESCDELAY", "MIT licence", PARVELT_LICENCE_FILE,
+                            "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
 }
 
