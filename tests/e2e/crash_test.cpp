@@ -17,6 +17,7 @@
 
 #include "labels/printing.h"
 #include "log/logfile.h"
+#include "support/process.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -87,6 +88,7 @@ int KillWriterAfter(Session& s, int first, int runs, int delayUs) {
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     close(fds[0]);
     Writer(s, first, fds[1]);
   }
@@ -95,7 +97,7 @@ int KillWriterAfter(Session& s, int first, int runs, int delayUs) {
   for (int i = 0; i < runs && read(fds[0], &n, sizeof n) == sizeof n; ++i) last = n;
   usleep(static_cast<useconds_t>(delayUs));
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  ReapGroup(pid);
   while (read(fds[0], &n, sizeof n) == sizeof n) last = n;
   close(fds[0]);
   return last;

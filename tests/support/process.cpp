@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -176,6 +177,17 @@ bool ReadStat(const std::string& pid, char& state, pid_t& group) {
 }
 
 }  // namespace
+
+int ReapGroup(pid_t leader) {
+  // Left a zombie (WNOWAIT) until the group is killed, so that its id cannot be reused meanwhile.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  kill(-leader, SIGKILL);
+  int status = 0;
+  return waitpid(leader, &status, 0) == leader ? status : -1;
+}
 
 bool ProcessAlive(pid_t pid) {
   char state = 0;

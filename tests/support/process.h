@@ -30,6 +30,10 @@ struct ProcessSetup {
 };
 
 ProcessResult RunProcess(const ProcessSetup& setup);
+// For a child that a test forked into a process group of its own (setpgid(0, 0) in the child):
+// waits for it to end, kills what is left in its group (a process it started), then reaps it.
+// Its wait status, or -1 when it is no child of ours.
+int ReapGroup(pid_t leader);
 // Whether a process that is not a zombie runs with this id, or in the group with this id.
 bool ProcessAlive(pid_t pid);
 bool GroupAlive(pid_t group);
