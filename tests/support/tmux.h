@@ -81,6 +81,8 @@ class TmuxProgram {
   // Apart from the data folder, which a test may make read-only or fill.
   TempDir scratch_;
   std::string socket_;
+  pid_t shell_ = -1;   // the pane's shell, which leads the program's process group
+  pid_t server_ = -1;  // the tmux server
 };
 
 }  // namespace parvelt::test
