@@ -150,10 +150,10 @@ void DrawMainMenu(App& app) {
   ClearScreen(app);
   DrawFrame(app, 3, 19, 14, 61, Role::kFrame, " Shipping Label Main Menu ");
   PaintNumberingStatus(app, StatusPaint::kAsSteps);
-  Locate(app, kStatusRow, 4);
+  Locate(app, kStatusRow, kVersionCol);
   SetColors(app, Role::kStatusInfo);
   WriteText(app, app.VersionText);
-  Locate(app, kStatusRow, 26);
+  Locate(app, kStatusRow, kDateCol);
   WriteText(app, app.clock.DateText());
   for (const MenuItem& item : kItems) {
     Locate(app, item.row, item.col);
@@ -176,7 +176,7 @@ bool MenuPass(App& app) {
   while (app.MenuKey.empty()) {
     app.MenuKey = PollKey(app);
     SetColors(app, Role::kStatusClock);
-    Locate(app, kStatusRow, 42);
+    Locate(app, kStatusRow, kClockCol);
     WriteText(app, app.clock.TimeText());
     if (app.MenuKey.empty()) {
       // Until a key, an event or the clock's next second, so the menu never spins.

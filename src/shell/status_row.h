@@ -1,6 +1,6 @@
-// Row 25, the status row: it never scrolls, and the main menu writes the version at column 4, the
-// date at 26 and the clock at 42 on it. The package numbering from column 55 is painted in two
-// places, the menu and the F9 handler, by the one routine below.
+// Row 25, the status row: it never scrolls, and the main menu writes the version, the date and the
+// clock on it. The package numbering from column 55 is painted in two places, the menu and the F9
+// handler, by the one routine below.
 #pragma once
 
 #include "shell/app.h"
@@ -8,6 +8,9 @@
 namespace parvelt {
 
 inline constexpr int kStatusRow = 25;
+inline constexpr int kVersionCol = 4;
+inline constexpr int kDateCol = 26;
+inline constexpr int kClockCol = 42;
 
 enum class StatusPaint {
   kAsSteps,    // part of a screen being drawn (the main menu): each write is one step
