@@ -91,16 +91,16 @@ AppendPlan PlanAppend(int fd, off_t size, TornRecordRule isTorn) {
 
 }  // namespace
 
-LogAppender::LogAppender(std::string dir, std::string name, TornRecordRule isTorn)
-    : dir_(std::move(dir)), name_(std::move(name)), isTorn_(isTorn) {}
+LogAppender::LogAppender(std::string dir, std::string name, TornRecordRule isTorn, Clock& clock)
+    : dir_(std::move(dir)), name_(std::move(name)), isTorn_(isTorn), clock_(clock) {}
 
 LogAppender::~LogAppender() {
   if (fd_ >= 0) close(fd_);
 }
 
 int LogAppender::Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
-                      std::unique_ptr<LogAppender>& out) {
-  std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn));
+                      Clock& clock, std::unique_ptr<LogAppender>& out) {
+  std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn, clock));
   if (const int code = appender->Prepare()) return code;
   out = std::move(appender);
   return kOk;
@@ -131,7 +131,7 @@ int LogAppender::Prepare() {
       if (const int code = OpenNamed()) return Drop(code);
     }
     if (device_) return kOk;  // a device is written as it comes: no position, no lock
-    if (const int code = LockWholeFile(fd_)) return Drop(code);
+    if (const int code = LockWholeFile(fd_, clock_)) return Drop(code);
     if (StillNamed(fd_, path_)) break;
     Drop(kOk);
   }

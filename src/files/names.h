@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace parvelt {
 
 // The name under which a file of the folder exists (the lower-case name when there is such a
@@ -19,8 +21,9 @@ std::string FindName(const std::string& dir, std::string_view name);
 std::string DataPath(const std::string& dir, std::string_view name);
 
 // Deletes a file (kFileNotFound when there is none), holding its lock (files/file_lock.h).
-int DeleteDataFile(const std::string& dir, std::string_view name);
+int DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock);
 // Renames a file, holding its lock; never over an existing name, whatever its case (kNameExists).
-int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to);
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
+                   Clock& clock);
 
 }  // namespace parvelt

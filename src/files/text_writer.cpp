@@ -1,13 +1,13 @@
 #include "files/text_writer.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <ctime>
 
 #include "base/errors.h"
 #include "files/file_lock.h"
@@ -68,11 +68,12 @@ int FollowLinks(std::string path, std::string& out) {
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& fd) {
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    // The process and a random number tell apart the saves of stations on other machines.
+    unsigned long salt = 0;
+    if (getrandom(&salt, sizeof salt, GRND_NONBLOCK) != sizeof salt) salt = 0;
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%d-%lx-%u.tmp", static_cast<int>(getpid()),
-                  static_cast<unsigned long>(now.tv_nsec), ++counter);
+    std::snprintf(suffix, sizeof suffix, ".%d-%lx-%u.tmp", static_cast<int>(getpid()), salt,
+                  ++counter);
     temp = target + suffix;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) return kOk;
@@ -92,15 +93,15 @@ void TakeOver(int fd, const struct stat& old) {
 
 }  // namespace
 
-TextWriter::TextWriter(int fd, std::string temp, std::string target)
-    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+TextWriter::TextWriter(int fd, std::string temp, std::string target, Clock& clock)
+    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), clock_(clock) {}
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0) close(fd_);
   if (tempExists_) unlink(temp_.c_str());
 }
 
-int TextWriter::Open(const std::string& dir, std::string_view name,
+int TextWriter::Open(const std::string& dir, std::string_view name, Clock& clock,
                      std::unique_ptr<TextWriter>& out) {
   std::string found = FindName(dir, name);
   if (found.empty()) found = name;
@@ -114,7 +115,7 @@ int TextWriter::Open(const std::string& dir, std::string_view name,
   int fd = -1;
   if (const int code = CreateTemp(target, replacing ? 0600 : 0644, temp, fd)) return code;
   if (replacing) TakeOver(fd, old);
-  out.reset(new TextWriter(fd, temp, target));
+  out.reset(new TextWriter(fd, temp, target, clock));
   return kOk;
 }
 
@@ -143,7 +144,7 @@ int TextWriter::Close() {
   fd_ = -1;
   if (code != kOk) return code;  // the destructor removes the temporary file
   int held = -1;
-  code = OpenLocked(target_, held);
+  code = OpenLocked(target_, clock_, held);
   if (code != kOk && code != kFileNotFound) return code;
   code = rename(temp_.c_str(), target_.c_str()) == 0 ? kOk : FileErrorCode(errno);
   if (held >= 0) close(held);

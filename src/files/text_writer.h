@@ -12,11 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace parvelt {
 
 class TextWriter {
  public:
-  static int Open(const std::string& dir, std::string_view name, std::unique_ptr<TextWriter>& out);
+  // The clock is the one the rename's wait for the target's lock reads.
+  static int Open(const std::string& dir, std::string_view name, Clock& clock,
+                  std::unique_ptr<TextWriter>& out);
   // An abandoned save removes its temporary file and leaves the target as it was.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
@@ -28,12 +32,13 @@ class TextWriter {
   int Close();
 
  private:
-  TextWriter(int fd, std::string temp, std::string target);
+  TextWriter(int fd, std::string temp, std::string target, Clock& clock);
   void Discard();
 
   int fd_;
-  std::string temp_;        // path of the temporary file
-  std::string target_;      // path of the file replaced (a link's destination)
+  std::string temp_;    // path of the temporary file
+  std::string target_;  // path of the file replaced (a link's destination)
+  Clock& clock_;
   bool tempExists_ = true;  // until renamed over the target or removed
 };
 

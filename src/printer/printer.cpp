@@ -15,10 +15,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "base/cp437.h"
 #include "base/errors.h"
@@ -29,14 +27,7 @@ namespace parvelt {
 
 namespace {
 
-using Ms = std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kIdleSliceMs = 100;  // the longest poll when nobody waits to be called back
-
-int64_t MsSince(SteadyClock::time_point start) {
-  return std::chrono::duration_cast<Ms>(SteadyClock::now() - start).count();
-}
 
 // How long the caller may wait before the program wants to run again.
 int WaitSlice(const PrinterWait& wait, int64_t capMs) {
@@ -47,25 +38,25 @@ int WaitSlice(const PrinterWait& wait, int64_t capMs) {
 // Sends all bytes through a non-blocking descriptor, giving up when nothing moves for the stall
 // limit: a printer that is off line must not hang the program. While the device keeps it waiting
 // the program is called back, so its screen stays current and F9 is seen.
-int SendAll(int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
+int SendAll(Clock& clock, int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
             const std::function<ssize_t(const char*, size_t)>& send) {
   size_t done = 0;
-  SteadyClock::time_point progress = SteadyClock::now();
+  int64_t progress = clock.NowMs();
   while (done < bytes.size()) {
     ssize_t n = send(bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
-      progress = SteadyClock::now();
+      progress = clock.NowMs();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
-    const int64_t left = stallLimitMs - MsSince(progress);
+    const int64_t left = stallLimitMs - (clock.NowMs() - progress);
     if (left <= 0) return kPrinterTimeout;
     pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, WaitSlice(wait, left));
+    clock.Poll(&p, 1, WaitSlice(wait, left));
     // Some printer drivers report ready at once; do not spin on them.
-    std::this_thread::sleep_for(Ms(2));
+    clock.Poll(nullptr, 0, 2);
   }
   return kOk;
 }
@@ -101,7 +92,8 @@ class RawMode {
 // A device or a plain file.
 class FilePrinter : public PrinterDevice {
  public:
-  FilePrinter(int fd, int stallLimitMs) : fd_(fd), stallLimitMs_(stallLimitMs) {
+  FilePrinter(Clock& clock, int fd, int stallLimitMs)
+      : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs) {
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
   }
   ~FilePrinter() override {
@@ -109,7 +101,7 @@ class FilePrinter : public PrinterDevice {
     if (fd_ >= 0) close(fd_);
   }
   int Write(std::string_view bytes) override {
-    return SendAll(fd_, bytes, stallLimitMs_, wait_,
+    return SendAll(clock_, fd_, bytes, stallLimitMs_, wait_,
                    [this](const char* data, size_t size) { return write(fd_, data, size); });
   }
   int Close() override {
@@ -120,6 +112,7 @@ class FilePrinter : public PrinterDevice {
   }
 
  private:
+  Clock& clock_;
   int fd_;
   int stallLimitMs_;
   std::unique_ptr<RawMode> raw_;
@@ -127,7 +120,8 @@ class FilePrinter : public PrinterDevice {
 
 bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
-int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
+int OpenPath(const std::string& path, Clock& clock, std::unique_ptr<PrinterDevice>& out,
+             int stallLimitMs) {
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   // A missing device is a printer that is not there; a missing plain file is started afresh.
@@ -140,7 +134,7 @@ int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int s
     // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.
     ioctl(fd, LPABORT, 1);
   }
-  out = std::make_unique<FilePrinter>(fd, stallLimitMs);
+  out = std::make_unique<FilePrinter>(clock, fd, stallLimitMs);
   return kOk;
 }
 
@@ -172,8 +166,13 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // its failures apart; once lp has failed, the rest of the job is dropped without a further word.
 class LpPrinter : public PrinterDevice {
  public:
-  LpPrinter(int fd, int errFd, pid_t pid, int stallLimitMs, bool renders)
-      : fd_(fd), errFd_(errFd), pid_(pid), stallLimitMs_(stallLimitMs), renders_(renders) {}
+  LpPrinter(Clock& clock, int fd, int errFd, pid_t pid, int stallLimitMs, bool renders)
+      : clock_(clock),
+        fd_(fd),
+        errFd_(errFd),
+        pid_(pid),
+        stallLimitMs_(stallLimitMs),
+        renders_(renders) {}
   ~LpPrinter() override {
     // An abandoned job is cancelled, not sent half-printed.
     if (pid_ > 0) kill(pid_, SIGTERM);
@@ -185,9 +184,9 @@ class LpPrinter : public PrinterDevice {
     if (failed_) return kOk;
     const std::string text = renders_ ? RenderableText(bytes) : std::string();
     const std::string_view job = renders_ ? std::string_view(text) : bytes;
-    const int code = SendAll(fd_, job, stallLimitMs_, wait_, [this](const char* data, size_t size) {
-      return send(fd_, data, size, MSG_NOSIGNAL);
-    });
+    const int code = SendAll(
+        clock_, fd_, job, stallLimitMs_, wait_,
+        [this](const char* data, size_t size) { return send(fd_, data, size, MSG_NOSIGNAL); });
     if (code == kOk) {
       wrote_ = wrote_ || !job.empty();
       return kOk;
@@ -208,11 +207,11 @@ class LpPrinter : public PrinterDevice {
     close(fd_);
     fd_ = -1;
     int status = 0;
-    const SteadyClock::time_point start = SteadyClock::now();
+    const int64_t start = clock_.NowMs();
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (MsSince(start) > stallLimitMs_) return kPrinterTimeout;  // the destructor ends it
+      if (clock_.NowMs() - start > stallLimitMs_) return kPrinterTimeout;  // the destructor ends it
       DrainErrors();
-      std::this_thread::sleep_for(Ms(WaitSlice(wait_, 5)));
+      clock_.Poll(nullptr, 0, WaitSlice(wait_, 5));
     }
     pid_ = -1;
     DrainErrors();
@@ -226,6 +225,7 @@ class LpPrinter : public PrinterDevice {
       errors_.append(buffer, static_cast<size_t>(n));
   }
 
+  Clock& clock_;
   int fd_;
   int errFd_;
   pid_t pid_;
@@ -236,8 +236,8 @@ class LpPrinter : public PrinterDevice {
   std::string errors_;
 };
 
-int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevice>& out,
-           int stallLimitMs) {
+int OpenLp(const std::string& target, PrintJob job, Clock& clock,
+           std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return kDeviceUnavailable;
   int err[2];
@@ -278,7 +278,8 @@ int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevic
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
-  out = std::make_unique<LpPrinter>(sv[0], err[0], pid, stallLimitMs, target.rfind("cups", 0) == 0);
+  out = std::make_unique<LpPrinter>(clock, sv[0], err[0], pid, stallLimitMs,
+                                    target.rfind("cups", 0) == 0);
   return kOk;
 }
 
@@ -361,11 +362,11 @@ std::string RenderableText(std::string_view bytes) {
   return out;
 }
 
-int PrinterDevice::Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
-                        int stallLimitMs, PrintJob job) {
+int PrinterDevice::Open(const std::string& target, Clock& clock,
+                        std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
-    return OpenLp(target, job, out, stallLimitMs);
-  return OpenPath(target.empty() ? DefaultPrinterPath() : target, out, stallLimitMs);
+    return OpenLp(target, job, clock, out, stallLimitMs);
+  return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs);
 }
 
 }  // namespace parvelt

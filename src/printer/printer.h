@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/clock.h"
+
 namespace parvelt {
 
 inline constexpr int kPrinterStallMs = 10'000;
@@ -30,7 +32,8 @@ using PrinterWait = std::function<int()>;
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
-  static int Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
+  // The stall limit and every wait of the job read the clock.
+  static int Open(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
                   int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
   virtual int Write(std::string_view bytes) = 0;
   virtual int Close() = 0;

@@ -15,6 +15,9 @@
 namespace parvelt::test {
 namespace {
 
+// Nothing else holds the files' locks here, so no wait ever reads it.
+FakeClock gClock;
+
 TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
   Session s;
   EXPECT_EQ(FindName(s.dir, "from.shp"), "");
@@ -28,18 +31,18 @@ TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
 
 TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
   Session s;
-  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp"), 53);
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 53);
+  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp", gClock), 53);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 53);
   s.WriteFile("Ship.Shp", "log");
   s.WriteFile("12-23-26.SHP", "archive");
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 58);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 58);
   EXPECT_EQ(s.ReadFile("Ship.Shp"), "log");
   EXPECT_EQ(s.ReadFile("12-23-26.SHP"), "archive");
   EXPECT_FALSE(s.Exists("12-23-26.shp"));
-  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp"), 0);
+  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp", gClock), 0);
   EXPECT_EQ(s.ReadFile("12-24-26.shp"), "log");
   EXPECT_FALSE(s.Exists("Ship.Shp"));
-  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP"), 0);
+  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP", gClock), 0);
   EXPECT_FALSE(s.Exists("12-24-26.shp"));
 }
 
@@ -84,7 +87,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"write",
        [](const std::string& dir) {
          std::unique_ptr<TextWriter> writer;
-         if (int code = TextWriter::Open(dir, "from.shp", writer)) return code;
+         if (int code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
          if (int code = writer->Write("new")) return code;
          return writer->Close();
        },
@@ -95,7 +98,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"append",
        [&](const std::string& dir) {
          std::unique_ptr<LogAppender> log;
-         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, log)) return code;
+         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
          return log->Write("+\r\n");
        },
        [&](const Session& s, const Folder& f) {
@@ -104,12 +107,13 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
                    (f.chosen.empty() ? "" : f.chosen + "\r\n") + "+\r\n");
          others(s, f);
        }},
-      {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp"); },
+      {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp", gClock); },
        [&](const Session& s, const Folder& f) {
          EXPECT_FALSE(s.Exists(f.chosen));
          others(s, f);
        }},
-      {"rename", [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp"); },
+      {"rename",
+       [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp", gClock); },
        [&](const Session& s, const Folder& f) {
          EXPECT_EQ(s.ReadFile("kept.shp"), f.chosen);
          EXPECT_FALSE(s.Exists(f.chosen));

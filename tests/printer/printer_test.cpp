@@ -19,9 +19,14 @@
 namespace parvelt::test {
 namespace {
 
-int PrintAll(const std::string& target, const std::string& bytes, int stallMs = kPrinterStallMs) {
+// The printers here are files, devices and processes (a FIFO's reader, a stand-in lp) working in
+// real time; the stall limit's test has a fake clock of its own.
+SystemClock gClock;
+
+int PrintAll(const std::string& target, const std::string& bytes, int stallMs = kPrinterStallMs,
+             Clock& clock = gClock) {
   std::unique_ptr<PrinterDevice> printer;
-  if (int code = PrinterDevice::Open(target, printer, stallMs)) return code;
+  if (int code = PrinterDevice::Open(target, clock, printer, stallMs)) return code;
   if (int code = printer->Write(bytes)) return code;
   return printer->Close();
 }
@@ -36,30 +41,33 @@ TEST(Printer, PlainFileIsCreatedThenAppendedTo) {
 TEST(Printer, MissingTargetsAreNotFound) {
   Session s;
   std::unique_ptr<PrinterDevice> printer;
-  EXPECT_EQ(PrinterDevice::Open(s.Path("gone/printer.prn"), printer), 76);
-  EXPECT_EQ(PrinterDevice::Open("/dev/parvelt-no-such-printer", printer), 76);
+  EXPECT_EQ(PrinterDevice::Open(s.Path("gone/printer.prn"), gClock, printer), 76);
+  EXPECT_EQ(PrinterDevice::Open("/dev/parvelt-no-such-printer", gClock, printer), 76);
   EXPECT_FALSE(s.Exists("gone"));
   struct stat st;
   EXPECT_NE(stat("/dev/parvelt-no-such-printer", &st), 0);  // a device path is never created
   // A FIFO nobody reads is a printer that is not there either.
   ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
-  EXPECT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 76);
+  EXPECT_EQ(PrinterDevice::Open(s.Path("fifo"), gClock, printer), 76);
 }
 
 TEST(Printer, FullDeviceIsOutOfPaper) { EXPECT_EQ(PrintAll("/dev/full", "line\r\n"), 27); }
 
+// The stall limit is the clock's time: ten seconds of it pass here in a fraction of a second.
 TEST(Printer, NoProgressIsATimeOut) {
   Session s;
   ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
   const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
+  FakeClock clock;
   const auto start = std::chrono::steady_clock::now();
   // More than a pipe holds, and nobody reading.
-  EXPECT_EQ(PrintAll(s.Path("fifo"), std::string(1 << 20, 'x'), 200), 24);
+  EXPECT_EQ(PrintAll(s.Path("fifo"), std::string(1 << 20, 'x'), kPrinterStallMs, clock), 24);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
-  EXPECT_GE(ms, 200);
+  EXPECT_GE(clock.NowMs(), kPrinterStallMs);
+  EXPECT_LT(clock.NowMs(), kPrinterStallMs + 200);  // one wait's slice at most past the limit
   EXPECT_LT(ms, 5000);
   close(reader);
 }
@@ -125,7 +133,7 @@ TEST_F(FakeLp, FailuresAreToldApartByWhatLpSays) {
 
 TEST_F(FakeLp, AnEmptyJobIsNoFailure) {
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer), 0);
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", gClock, printer), 0);
   EXPECT_EQ(printer->Close(), 0);
   // But a job that had bytes and was refused for having none is.
   EXPECT_EQ(LpFailureCode("lp: Error - No file in print request.", true), 68);
@@ -144,7 +152,7 @@ TEST_F(FakeLp, MissingOrForbiddenLpProgram) {
 TEST_F(FakeLp, LpGoneMidJobIsReportedOnceByItsMessage) {
   setenv("PARVELT_FAKE_LP", "missing", 1);
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer, 2000), 0);
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", gClock, printer, 2000), 0);
   const std::string line(1000, 'x');
   std::vector<int> codes;
   for (int i = 0; i < 2000; ++i) {
@@ -213,7 +221,7 @@ TEST(Printer, ReaderGoneIsAPrinterFault) {
   const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 0);
+  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), gClock, printer), 0);
   EXPECT_EQ(printer->Write("first\r\n"), 0);
   close(reader);
   EXPECT_EQ(printer->Write("second\r\n"), 25);
