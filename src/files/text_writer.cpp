@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "files/file_lock.h"
+#include "files/io.h"
 #include "files/names.h"
 
 namespace parvelt {
@@ -18,22 +19,6 @@ namespace parvelt {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
-
-int WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileErrorCode(errno);
-    done += static_cast<size_t>(n);
-  }
-  return kOk;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 // The rename is durable only once the folder itself is on the disk.
 void SyncFolder(const std::string& dir) {
@@ -58,7 +43,7 @@ int FollowLinks(std::string path, std::string& out) {
     if (next.front() == '/') {
       path = next;
     } else {
-      path = FolderOf(path).append("/").append(next);
+      path = SplitPath(path).dir.append("/").append(next);
     }
   }
   return kBadFileName;
@@ -129,7 +114,7 @@ void TextWriter::Discard() {
 
 int TextWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return kChannelNotOpen;
-  const int code = WriteAll(fd_, bytes);
+  const int code = WriteAll(fd_, bytes) < bytes.size() ? FileErrorCode(errno) : kOk;
   if (code != kOk) Discard();
   return code;
 }
@@ -150,7 +135,7 @@ int TextWriter::Close() {
   if (held >= 0) close(held);
   if (code != kOk) return code;
   tempExists_ = false;
-  SyncFolder(FolderOf(target_));
+  SyncFolder(SplitPath(target_).dir);
   return kOk;
 }
 

@@ -20,6 +20,7 @@
 
 #include "base/cp437.h"
 #include "base/errors.h"
+#include "files/io.h"
 
 extern char** environ;
 
@@ -43,13 +44,12 @@ int SendAll(Clock& clock, int fd, std::string_view bytes, int stallLimitMs, cons
   size_t done = 0;
   int64_t progress = clock.NowMs();
   while (done < bytes.size()) {
-    ssize_t n = send(bytes.data() + done, bytes.size() - done);
+    const ssize_t n = Restarted([&] { return send(bytes.data() + done, bytes.size() - done); });
     if (n > 0) {
       done += static_cast<size_t>(n);
       progress = clock.NowMs();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
     if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
     const int64_t left = stallLimitMs - (clock.NowMs() - progress);
     if (left <= 0) return kPrinterTimeout;
@@ -221,7 +221,8 @@ class LpPrinter : public PrinterDevice {
   void DrainErrors() {
     char buffer[512];
     ssize_t n = 0;
-    while (errors_.size() < 4096 && (n = read(errFd_, buffer, sizeof buffer)) > 0)
+    while (errors_.size() < 4096 &&
+           (n = Restarted([&] { return read(errFd_, buffer, sizeof buffer); })) > 0)
       errors_.append(buffer, static_cast<size_t>(n));
   }
 
