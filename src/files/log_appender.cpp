@@ -94,7 +94,7 @@ int LogAppender::OpenNamed() {
   std::string target = FindName(dir_, name_);
   if (target.empty()) target = name_;
   path_ = DataPath(dir_, target);
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
   if (fd_ < 0) return CreateErrorCode(errno);
   struct stat st {};
   if (fstat(fd_, &st) != 0) return FileErrorCode(errno);

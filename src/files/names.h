@@ -12,6 +12,11 @@
 
 namespace parvelt {
 
+// The mode every data file (and a printer file) is created with, under the umask as every Unix
+// tool does: with umask 002 in a setgid folder shared by one group, a log that one station's
+// account made is one the others may append to.
+inline constexpr unsigned kNewFileMode = 0666;
+
 // The name under which a file of the folder exists (the lower-case name when there is such a
 // file, else the first match in byte order); empty when there is none. Every open, delete and
 // rename of a data file goes through this rule.

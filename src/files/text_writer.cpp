@@ -98,7 +98,7 @@ int TextWriter::Open(const std::string& dir, std::string_view name, Clock& clock
     return S_ISDIR(old.st_mode) ? kPathAccessError : kDeviceUnavailable;
   std::string temp;
   int fd = -1;
-  if (const int code = CreateTemp(target, replacing ? 0600 : 0644, temp, fd)) return code;
+  if (const int code = CreateTemp(target, replacing ? 0600 : kNewFileMode, temp, fd)) return code;
   if (replacing) TakeOver(fd, old);
   out.reset(new TextWriter(fd, temp, target, clock));
   return kOk;

@@ -21,6 +21,7 @@
 #include "base/cp437.h"
 #include "base/errors.h"
 #include "files/io.h"
+#include "files/names.h"
 
 extern char** environ;
 
@@ -128,7 +129,7 @@ int OpenPath(const std::string& path, Clock& clock, std::unique_ptr<PrinterDevic
   if (!exists && IsDevicePath(path)) return kPathNotFound;
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   if (!exists || !S_ISCHR(st.st_mode)) flags |= O_APPEND | O_CREAT;
-  int fd = open(path.c_str(), flags, 0644);
+  int fd = open(path.c_str(), flags, kNewFileMode);
   if (fd < 0) return PrinterErrorCode(errno);
   if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(fd)) {
     // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.

@@ -1,6 +1,7 @@
 #include "files/names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -138,6 +139,60 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       operation.check(s, folder);
     }
   }
+}
+
+// The umask in force for one scope, put back at its end.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskScope() { umask(old_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A new log, a new return address and an archive of the log take the umask, as any Unix tool's
+// files do: a group that shares the folder (umask 002) may append to a log another account began.
+TEST(NewFiles, TakeTheUmask) {
+  for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const UmaskScope scope(mask);
+    Session s;
+    std::unique_ptr<LogAppender> log;
+    ASSERT_EQ(LogAppender::Open(
+                  s.dir, "ship.shp", [](std::string_view) { return false; }, gClock, log),
+              0);
+    ASSERT_EQ(log->Write("\"1\"\r\n"), 0);
+    log.reset();
+    std::unique_ptr<TextWriter> writer;
+    ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
+    ASSERT_EQ(writer->Write("\"A\"\r\n"), 0);
+    ASSERT_EQ(writer->Close(), 0);
+    EXPECT_EQ(PermissionsOf(s.Path("ship.shp")), 0666 & ~mask);
+    EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0666 & ~mask);
+    ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 0);
+    EXPECT_EQ(PermissionsOf(s.Path("12-23-26.shp")), 0666 & ~mask);
+  }
+}
+
+// A save keeps the mode of the file it replaces, whatever the umask.
+TEST(NewFiles, ASaveKeepsTheOldMode) {
+  const UmaskScope scope(077);
+  Session s;
+  s.WriteFile("from.shp", "\"old\"\r\n");
+  ASSERT_EQ(chmod(s.Path("from.shp").c_str(), 0664), 0);
+  std::unique_ptr<TextWriter> writer;
+  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
+  ASSERT_EQ(writer->Write("\"new\"\r\n"), 0);
+  ASSERT_EQ(writer->Close(), 0);
+  EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0664u);
 }
 
 }  // namespace

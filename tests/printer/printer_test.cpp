@@ -38,6 +38,18 @@ TEST(Printer, PlainFileIsCreatedThenAppendedTo) {
   EXPECT_EQ(s.Printed(), "one\r\ntwo\r\n");
 }
 
+// A printer file is created under the umask like the data files.
+TEST(Printer, APlainFileTakesTheUmask) {
+  Session s;
+  const mode_t old = umask(002);
+  const int code = PrintAll(s.Path("labels.prn"), "one\r\n");
+  umask(old);
+  ASSERT_EQ(code, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(s.Path("labels.prn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 TEST(Printer, MissingTargetsAreNotFound) {
   Session s;
   std::unique_ptr<PrinterDevice> printer;
