@@ -4,8 +4,8 @@
 // target's lock, so a failed, abandoned or concurrent save leaves a whole file in place. The target
 // is found by the folder's name rule; when it is a symbolic link, the file it leads to is the one
 // replaced, and the link stays. The new file takes the old one's mode (and its owner and group
-// where the process may give them), or kNewFileMode under the umask when there was none. Nothing here
-// throws for a failed operation: every call returns kOk or a code of base/errors.h.
+// where the process may give them), or kNewFileMode under the umask when there was none. Nothing
+// here throws for a failed operation: every call returns kOk or a code of base/errors.h.
 #pragma once
 
 #include <memory>
