@@ -37,29 +37,51 @@ int WaitSlice(const PrinterWait& wait, int64_t capMs) {
   return static_cast<int>(std::clamp<int64_t>(std::min(slice, capMs), 0, kIdleSliceMs));
 }
 
+// The ioctl by which a descriptor tells how many bytes it still holds for the other side: a pipe
+// or FIFO its unread bytes, a socket or a terminal line its unsent ones; 0 when it tells none.
+unsigned long QueueRequest(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return 0;
+  if (S_ISFIFO(st.st_mode)) return FIONREAD;
+  if (S_ISSOCK(st.st_mode) || isatty(fd)) return TIOCOUTQ;
+  return 0;
+}
+
 // Sends all bytes through a non-blocking descriptor, giving up when nothing moves for the stall
 // limit: a printer that is off line must not hang the program. While the device keeps it waiting
-// the program is called back, so its screen stays current and F9 is seen.
+// the program is called back, so its screen stays current and F9 is seen. Returns 0 when all went,
+// else the errno: ETIMEDOUT for the stall, EIO for a write that took nothing.
 int SendAll(Clock& clock, int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
             const std::function<ssize_t(const char*, size_t)>& send) {
+  const unsigned long queueRequest = QueueRequest(fd);
   size_t done = 0;
   int64_t progress = clock.NowMs();
+  int queued = -1;  // the bytes the descriptor held at the last look; -1 after a write
   while (done < bytes.size()) {
     const ssize_t n = Restarted([&] { return send(bytes.data() + done, bytes.size() - done); });
     if (n > 0) {
       done += static_cast<size_t>(n);
       progress = clock.NowMs();
+      queued = -1;
       continue;
     }
-    if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
+    if (n == 0) return EIO;
+    if (errno != EAGAIN) return errno;
+    // A pipe frees room for the writer a page at a time: a reader taking 200 bytes a second
+    // would let no write through for 20 seconds. The queue going down is its progress.
+    int holds = 0;
+    if (queueRequest != 0 && ioctl(fd, queueRequest, &holds) == 0) {
+      if (queued >= 0 && holds < queued) progress = clock.NowMs();
+      queued = holds;
+    }
     const int64_t left = stallLimitMs - (clock.NowMs() - progress);
-    if (left <= 0) return kPrinterTimeout;
+    if (left <= 0) return ETIMEDOUT;
     pollfd p{fd, POLLOUT, 0};
     clock.Poll(&p, 1, WaitSlice(wait, left));
     // Some printer drivers report ready at once; do not spin on them.
     clock.Poll(nullptr, 0, 2);
   }
-  return kOk;
+  return 0;
 }
 
 // A terminal device (a serial port, a pty) prints the bytes as given only with its output
@@ -95,27 +117,39 @@ class FilePrinter : public PrinterDevice {
  public:
   FilePrinter(Clock& clock, int fd, int stallLimitMs)
       : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs) {
+    struct stat st {};
+    plainFile_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
   }
   ~FilePrinter() override {
     raw_.reset();
     if (fd_ >= 0) close(fd_);
   }
-  int Write(std::string_view bytes) override {
-    return SendAll(clock_, fd_, bytes, stallLimitMs_, wait_,
-                   [this](const char* data, size_t size) { return write(fd_, data, size); });
+
+ private:
+  int Send(std::string_view bytes) override {
+    const int err =
+        SendAll(clock_, fd_, bytes, stallLimitMs_, wait_,
+                [this](const char* data, size_t size) { return write(fd_, data, size); });
+    if (err == 0) return kOk;
+    // A full disk is no printer out of paper, and no one frees it while the job runs.
+    if (plainFile_ && (err == ENOSPC || err == EDQUOT)) return Drop(kDiskFull);
+    // The reader of a FIFO or pipe is gone: nothing written after it arrives anywhere.
+    if (err == EPIPE || err == ECONNRESET) return Drop(kPrinterFault);
+    return PrinterErrorCode(err);
   }
-  int Close() override {
+  int End() override {
     raw_.reset();
     const int rc = close(fd_);
     fd_ = -1;
-    return rc == 0 ? kOk : PrinterErrorCode(errno);
+    if (rc == 0) return kOk;
+    return plainFile_ && (errno == ENOSPC || errno == EDQUOT) ? kDiskFull : PrinterErrorCode(errno);
   }
 
- private:
   Clock& clock_;
   int fd_;
   int stallLimitMs_;
+  bool plainFile_ = false;
   std::unique_ptr<RawMode> raw_;
 };
 
@@ -181,28 +215,25 @@ class LpPrinter : public PrinterDevice {
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
     if (errFd_ >= 0) close(errFd_);
   }
-  int Write(std::string_view bytes) override {
-    if (failed_) return kOk;
+
+ private:
+  int Send(std::string_view bytes) override {
     const std::string text = renders_ ? RenderableText(bytes) : std::string();
     const std::string_view job = renders_ ? std::string_view(text) : bytes;
-    const int code = SendAll(
+    const int err = SendAll(
         clock_, fd_, job, stallLimitMs_, wait_,
         [this](const char* data, size_t size) { return send(fd_, data, size, MSG_NOSIGNAL); });
-    if (code == kOk) {
+    if (err == 0) {
       wrote_ = wrote_ || !job.empty();
       return kOk;
     }
+    const int code = PrinterErrorCode(err);
     if (code != kPrinterFault) return code;
     // lp has gone: what it said tells why, and the rest of the job has nowhere to go.
-    failed_ = true;
-    return Finish();
+    return Drop(Finish());
   }
-  int Close() override {
-    if (failed_) return kOk;
-    return Finish();
-  }
+  int End() override { return Dropped() ? kOk : Finish(); }
 
- private:
   // Ends the job and waits for lp; its exit and its message give the code.
   int Finish() {
     close(fd_);
@@ -234,7 +265,6 @@ class LpPrinter : public PrinterDevice {
   int stallLimitMs_;
   bool renders_;
   bool wrote_ = false;
-  bool failed_ = false;
   std::string errors_;
 };
 
