@@ -51,9 +51,11 @@ unsigned long QueueRequest(int fd) {
 // limit: a printer that is off line must not hang the program. While the device keeps it waiting
 // the program is called back, so its screen stays current and F9 is seen. Returns 0 when all went,
 // else the errno: ETIMEDOUT for the stall, EIO for a write that took nothing.
-int SendAll(Clock& clock, int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
+// queueRequest is the descriptor's QueueRequest, found once a job (a printout makes a write a
+// line).
+int SendAll(Clock& clock, int fd, unsigned long queueRequest, std::string_view bytes,
+            int stallLimitMs, const PrinterWait& wait,
             const std::function<ssize_t(const char*, size_t)>& send) {
-  const unsigned long queueRequest = QueueRequest(fd);
   size_t done = 0;
   int64_t progress = clock.NowMs();
   int queued = -1;  // the bytes the descriptor held at the last look; -1 after a write
@@ -116,7 +118,7 @@ class RawMode {
 class FilePrinter : public PrinterDevice {
  public:
   FilePrinter(Clock& clock, int fd, int stallLimitMs)
-      : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs) {
+      : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs), queueRequest_(QueueRequest(fd)) {
     struct stat st {};
     plainFile_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
@@ -129,7 +131,7 @@ class FilePrinter : public PrinterDevice {
  private:
   int Send(std::string_view bytes) override {
     const int err =
-        SendAll(clock_, fd_, bytes, stallLimitMs_, wait_,
+        SendAll(clock_, fd_, queueRequest_, bytes, stallLimitMs_, wait_,
                 [this](const char* data, size_t size) { return write(fd_, data, size); });
     if (err == 0) return kOk;
     // A full disk is no printer out of paper, and no one frees it while the job runs.
@@ -149,6 +151,7 @@ class FilePrinter : public PrinterDevice {
   Clock& clock_;
   int fd_;
   int stallLimitMs_;
+  unsigned long queueRequest_;
   bool plainFile_ = false;
   std::unique_ptr<RawMode> raw_;
 };
@@ -207,6 +210,7 @@ class LpPrinter : public PrinterDevice {
         errFd_(errFd),
         pid_(pid),
         stallLimitMs_(stallLimitMs),
+        queueRequest_(QueueRequest(fd)),
         renders_(renders) {}
   ~LpPrinter() override {
     // An abandoned job is cancelled, not sent half-printed.
@@ -221,7 +225,7 @@ class LpPrinter : public PrinterDevice {
     const std::string text = renders_ ? RenderableText(bytes) : std::string();
     const std::string_view job = renders_ ? std::string_view(text) : bytes;
     const int err = SendAll(
-        clock_, fd_, job, stallLimitMs_, wait_,
+        clock_, fd_, queueRequest_, job, stallLimitMs_, wait_,
         [this](const char* data, size_t size) { return send(fd_, data, size, MSG_NOSIGNAL); });
     if (err == 0) {
       wrote_ = wrote_ || !job.empty();
@@ -263,6 +267,7 @@ class LpPrinter : public PrinterDevice {
   int errFd_;
   pid_t pid_;
   int stallLimitMs_;
+  unsigned long queueRequest_;
   bool renders_;
   bool wrote_ = false;
   std::string errors_;
