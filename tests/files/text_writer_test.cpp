@@ -19,6 +19,7 @@ FakeClock gClock;
 TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
   Session s;
   s.WriteFile("FROM.SHP", "old");
+  ASSERT_EQ(chmod(s.Path("FROM.SHP").c_str(), 0640), 0);
   std::unique_ptr<TextWriter> writer;
   ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
   EXPECT_EQ(s.ReadFile("FROM.SHP"), "old");  // untouched until the close
@@ -28,11 +29,10 @@ TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
   EXPECT_EQ(s.ReadFile("FROM.SHP"), "new\r\n");
   EXPECT_FALSE(s.Exists("from.shp"));
   EXPECT_FALSE(s.Exists("FROM.SHP.tmp"));
+  // The old file's mode, whatever the umask.
   struct stat st;
   ASSERT_EQ(stat(s.Path("FROM.SHP").c_str(), &st), 0);
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
