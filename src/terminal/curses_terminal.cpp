@@ -373,9 +373,8 @@ std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<DecodedKey> decoded;
   std::vector<Key> keys;
   // A look without waiting comes once a step, millions of times in a printout: one clock read,
-  // and nothing more unless an open sequence has run out of time.
-  // An open sequence whose delay has run out is looked at all the same: only a look that finds
-  // no byte behind it may take it as it stands.
+  // and nothing more unless an open sequence has run out of time (only a look that finds no byte
+  // behind it may take it as it stands).
   if (const int64_t now = clock_.NowMs(); deadlineMs >= 0 && deadlineMs <= now) {
     const int64_t escape = decoder_.Deadline();
     if (now - lastLookMs_ < kLookIntervalMs && (escape < 0 || now < escape)) return keys;
