@@ -2,6 +2,8 @@
 // past the data), cut at a Ctrl-Z; pos_ is the next byte to take and len_ the end of the data.
 // Reading takes a quoted item straight from the buffer when its separator is there too, and falls
 // back to a byte-by-byte path across blocks; skipping walks a bit map of the block's quotes.
+// TakeLine takes a line of the common shape whole by the block's bit maps (block_scan.h), made
+// once a block; Tell and Seek let a caller come back to a line it has seen.
 #include "files/item_reader.h"
 
 #include <fcntl.h>
@@ -13,11 +15,8 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "files/block_scan.h"
 #include "files/names.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace parvelt {
 
@@ -82,7 +81,7 @@ void TextReader::Fill() {
     if (n < 0 && errno == EINTR) continue;
     if (n > 0) {
       len_ = static_cast<size_t>(n);
-      quotesMarked_ = false;
+      classified_ = false;
       if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
         len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
         finalBlock_ = true;
@@ -99,7 +98,10 @@ void TextReader::Fill() {
 int TextReader::Peek() {
   if (pos_ == len_) {
     if (finalBlock_) ended_ = true;
-    if (!ended_) Fill();
+    if (!ended_) {
+      blockStart_ += static_cast<int64_t>(len_);
+      Fill();
+    }
     if (ended_) return -1;
   }
   return static_cast<unsigned char>(buffer_[pos_]);
@@ -204,63 +206,101 @@ int TextReader::ReadItem(std::string& out) {
   return kOk;
 }
 
-namespace {
-
-// The double quotes of words * 64 bytes at p, one bit a byte: bit i of out[w] for p[64 * w + i].
-void MarkQuoteWords(const char* p, size_t words, uint64_t* out) {
-#if defined(__x86_64__)
-  const __m128i quote = _mm_set1_epi8('"');
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-      bits |= static_cast<uint64_t>(found) << (16 * i);
-    }
-    out[w] = bits;
-  }
-#else
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < kScanWindow; ++i) bits |= static_cast<uint64_t>(p[i] == '"') << i;
-    out[w] = bits;
-  }
-#endif
-}
-
-#if defined(__x86_64__)
-// The same with 32 bytes a compare, on the processors that have them.
-__attribute__((target("avx2"))) void MarkQuoteWordsAvx2(const char* p, size_t words,
-                                                        uint64_t* out) {
-  const __m256i quote = _mm256_set1_epi8('"');
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const auto lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, quote)));
-    const auto highBits =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, quote)));
-    out[w] = lowBits | static_cast<uint64_t>(highBits) << 32;
-  }
-}
-#endif
-
-}  // namespace
-
-void TextReader::MarkQuotes() {
+void TextReader::Classify() {
   const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
   quoteBits_.resize(words);
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    MarkQuoteWordsAvx2(buffer_.data(), words, quoteBits_.data());
-  } else {
-    MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
+  commaBits_.resize(words);
+  lfBits_.resize(words);
+  insideBits_.resize(words);
+  ClassifyBlock(buffer_.data(), words, {quoteBits_.data(), commaBits_.data(), lfBits_.data()});
+  if (const size_t rest = len_ % kScanWindow) {
+    const uint64_t data = (uint64_t{1} << rest) - 1;
+    quoteBits_[words - 1] &= data;
+    commaBits_[words - 1] &= data;
+    lfBits_[words - 1] &= data;
   }
-#else
-  MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
-#endif
-  if (const size_t rest = len_ % kScanWindow) quoteBits_[words - 1] &= (uint64_t{1} << rest) - 1;
-  quotesMarked_ = true;
+  uint64_t carry = 0;  // all ones when the word before ended inside quotes
+  for (size_t w = 0; w < words; ++w) {
+    insideBits_[w] = PrefixXor(quoteBits_[w]) ^ carry;
+    carry = static_cast<uint64_t>(-static_cast<int64_t>(insideBits_[w] >> 63));
+  }
+  classified_ = true;
+}
+
+// The quote parity of the block counts from its first byte, which may stand inside an item, and
+// a line read by ReadItem may hold a quote that opens nothing (in a bare item): so the parity is
+// taken afresh from the line's first quote, which opens its first item. The line is the common
+// shape exactly when, up to the first LF outside quotes, it holds 2 * items quotes and, outside
+// them, items + 1 other bytes in items runs, items - 1 of them commas, and CR LF at the end: then
+// every closing quote is followed by one comma that is followed by the next opening quote, and
+// the last closing quote by CR LF.
+bool TextReader::TakeLine(int items, std::string_view* out) {
+  if (pos_ >= len_ || buffer_[pos_] != '"' || items < 1) return false;
+  if (!classified_) Classify();
+  const size_t first = pos_ / kScanWindow;
+  const size_t words = quoteBits_.size();
+  const uint64_t flip = (insideBits_[first] >> (pos_ % kScanWindow) & 1) != 0 ? 0 : ~uint64_t{0};
+  const auto wanted = static_cast<unsigned>(items);
+  unsigned quotes = 0, outside = 0, runs = 0, commas = 0;
+  uint64_t outsideBefore = 0;  // the last bit of the word before, of bytes outside quotes
+  size_t end = 0;
+  for (size_t w = first;; ++w) {
+    if (w == words) return false;
+    uint64_t mask = w == first ? ~uint64_t{0} << (pos_ % kScanWindow) : ~uint64_t{0};
+    const uint64_t others = ~(insideBits_[w] ^ flip) & ~quoteBits_[w];
+    const uint64_t lineEnd = lfBits_[w] & others & mask;
+    if (lineEnd != 0) mask &= (lineEnd & -lineEnd) * 2 - 1;  // up to the LF, itself included
+    const uint64_t out_ = others & mask;
+    quotes += static_cast<unsigned>(__builtin_popcountll(quoteBits_[w] & mask));
+    outside += static_cast<unsigned>(__builtin_popcountll(out_));
+    runs += static_cast<unsigned>(__builtin_popcountll(out_ & ~(out_ << 1 | outsideBefore)));
+    commas += static_cast<unsigned>(__builtin_popcountll(out_ & commaBits_[w]));
+    outsideBefore = out_ >> 63;
+    if (lineEnd != 0) {
+      end = w * kScanWindow + static_cast<size_t>(__builtin_ctzll(lineEnd));
+      break;
+    }
+    if (quotes > 2 * wanted) return false;
+  }
+  if (quotes != 2 * wanted || outside != wanted + 1 || runs != wanted || commas != wanted - 1 ||
+      buffer_[end - 1] != '\r') {
+    return false;
+  }
+  if (out != nullptr) {
+    const char* at = buffer_.data() + pos_;
+    for (unsigned i = 0; i < wanted; ++i) {
+      const char* close = static_cast<const char*>(
+          std::memchr(at + 1, '"', static_cast<size_t>(buffer_.data() + end - at)));
+      out[i] = std::string_view(at + 1, static_cast<size_t>(close - at - 1));
+      at = close + 2;
+    }
+  }
+  pos_ = end + 1;
+  return true;
+}
+
+long TextReader::SkipLines(int items, long max) {
+  long taken = 0;
+  while (taken < max && TakeLine(items, nullptr)) ++taken;
+  return taken;
+}
+
+int TextReader::Seek(int64_t offset) {
+  if (lseek(fd_, offset, SEEK_SET) < 0) return FileErrorCode(errno);
+  blockStart_ = offset;
+  pos_ = 0;
+  len_ = 0;
+  ended_ = false;
+  finalBlock_ = false;
+  return kOk;
+}
+
+TextReader::Stamp TextReader::FileStamp() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // A log is mostly quoted items back to back: those are passed over by walking the quotes of the
@@ -268,7 +308,7 @@ void TextReader::MarkQuotes() {
 int TextReader::SkipItems(int count) {
   while (count > 0) {
     if (Peek() < 0) return error_ ? TakeError() : kReadPastEnd;
-    if (!quotesMarked_) MarkQuotes();
+    if (!classified_) Classify();
     const char* buffer = buffer_.data();
     const uint64_t* marks = quoteBits_.data();
     const size_t words = quoteBits_.size();
