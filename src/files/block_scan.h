@@ -10,10 +10,13 @@ namespace parvelt {
 
 // words * 64 bytes from p are read (the caller's buffer holds them); bit i of out[w] is for byte
 // 64 * w + i.
+// inside: the bytes from an opening quote up to (not including) its closing one, counting the
+// quotes from p on.
 struct BlockBits {
   uint64_t* quote;
   uint64_t* comma;
   uint64_t* lf;
+  uint64_t* inside;
 };
 
 // Byte by byte, on any processor.

@@ -212,67 +212,102 @@ void TextReader::Classify() {
   commaBits_.resize(words);
   lfBits_.resize(words);
   insideBits_.resize(words);
-  ClassifyBlock(buffer_.data(), words, {quoteBits_.data(), commaBits_.data(), lfBits_.data()});
+  ClassifyBlock(buffer_.data(), words,
+                {quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data()});
   if (const size_t rest = len_ % kScanWindow) {
     const uint64_t data = (uint64_t{1} << rest) - 1;
     quoteBits_[words - 1] &= data;
     commaBits_[words - 1] &= data;
     lfBits_[words - 1] &= data;
   }
-  uint64_t carry = 0;  // all ones when the word before ended inside quotes
-  for (size_t w = 0; w < words; ++w) {
-    insideBits_[w] = PrefixXor(quoteBits_[w]) ^ carry;
-    carry = static_cast<uint64_t>(-static_cast<int64_t>(insideBits_[w] >> 63));
-  }
   classified_ = true;
 }
 
-// The quote parity of the block counts from its first byte, which may stand inside an item, and
-// a line read by ReadItem may hold a quote that opens nothing (in a bare item): so the parity is
+namespace {
+
+struct LineBits {
+  const uint64_t* quote;
+  const uint64_t* comma;
+  const uint64_t* lf;
+  const uint64_t* inside;
+  size_t words;
+};
+
+// The end (the LF) of a line of the common shape of items items from the quote at pos, else 0.
+// The quote parity of the block counts from its first byte, which may stand inside an item, and a
+// line read by ReadItem may hold a quote that opens nothing (in a bare item): so the parity is
 // taken afresh from the line's first quote, which opens its first item. The line is the common
 // shape exactly when, up to the first LF outside quotes, it holds 2 * items quotes and, outside
 // them, items + 1 other bytes in items runs, items - 1 of them commas, and CR LF at the end: then
-// every closing quote is followed by one comma that is followed by the next opening quote, and
-// the last closing quote by CR LF.
-bool TextReader::TakeLine(int items, std::string_view* out) {
-  if (pos_ >= len_ || buffer_[pos_] != '"' || items < 1) return false;
-  if (!classified_) Classify();
-  const size_t first = pos_ / kScanWindow;
-  const size_t words = quoteBits_.size();
-  const uint64_t flip = (insideBits_[first] >> (pos_ % kScanWindow) & 1) != 0 ? 0 : ~uint64_t{0};
-  const auto wanted = static_cast<unsigned>(items);
+// every closing quote is followed by one comma that is followed by the next opening quote, and the
+// last closing quote by CR LF (the caller checks the CR).
+__attribute__((always_inline)) inline size_t FindLineEnd(const LineBits& bits, size_t pos,
+                                                         unsigned items) {
+  const size_t first = pos / 64;
+  const uint64_t flip = (bits.inside[first] >> (pos % 64) & 1) != 0 ? 0 : ~uint64_t{0};
   unsigned quotes = 0, outside = 0, runs = 0, commas = 0;
   uint64_t outsideBefore = 0;  // the last bit of the word before, of bytes outside quotes
-  size_t end = 0;
-  for (size_t w = first;; ++w) {
-    if (w == words) return false;
-    uint64_t mask = w == first ? ~uint64_t{0} << (pos_ % kScanWindow) : ~uint64_t{0};
-    const uint64_t others = ~(insideBits_[w] ^ flip) & ~quoteBits_[w];
-    const uint64_t lineEnd = lfBits_[w] & others & mask;
+  for (size_t w = first; w < bits.words; ++w) {
+    uint64_t mask = w == first ? ~uint64_t{0} << (pos % 64) : ~uint64_t{0};
+    const uint64_t others = ~(bits.inside[w] ^ flip) & ~bits.quote[w];
+    const uint64_t lineEnd = bits.lf[w] & others & mask;
     if (lineEnd != 0) mask &= (lineEnd & -lineEnd) * 2 - 1;  // up to the LF, itself included
-    const uint64_t out_ = others & mask;
-    quotes += static_cast<unsigned>(__builtin_popcountll(quoteBits_[w] & mask));
-    outside += static_cast<unsigned>(__builtin_popcountll(out_));
-    runs += static_cast<unsigned>(__builtin_popcountll(out_ & ~(out_ << 1 | outsideBefore)));
-    commas += static_cast<unsigned>(__builtin_popcountll(out_ & commaBits_[w]));
-    outsideBefore = out_ >> 63;
+    const uint64_t out = others & mask;
+    quotes += static_cast<unsigned>(__builtin_popcountll(bits.quote[w] & mask));
+    outside += static_cast<unsigned>(__builtin_popcountll(out));
+    runs += static_cast<unsigned>(__builtin_popcountll(out & ~(out << 1 | outsideBefore)));
+    commas += static_cast<unsigned>(__builtin_popcountll(out & bits.comma[w]));
+    outsideBefore = out >> 63;
     if (lineEnd != 0) {
-      end = w * kScanWindow + static_cast<size_t>(__builtin_ctzll(lineEnd));
-      break;
+      if (quotes != 2 * items || outside != items + 1 || runs != items || commas != items - 1)
+        return 0;
+      return w * 64 + static_cast<size_t>(__builtin_ctzll(lineEnd));
     }
-    if (quotes > 2 * wanted) return false;
+    if (quotes > 2 * items) return 0;
   }
-  if (quotes != 2 * wanted || outside != wanted + 1 || runs != wanted || commas != wanted - 1 ||
-      buffer_[end - 1] != '\r') {
-    return false;
-  }
+  return 0;
+}
+
+// The same with the processor's popcount instruction, which the baseline x86-64 lacks.
+#if defined(__x86_64__)
+__attribute__((target("popcnt"))) size_t FindLineEndPopcnt(const LineBits& bits, size_t pos,
+                                                           unsigned items) {
+  return FindLineEnd(bits, pos, items);
+}
+#endif
+
+size_t LineEnd(const LineBits& bits, size_t pos, unsigned items) {
+#if defined(__x86_64__)
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (popcnt) return FindLineEndPopcnt(bits, pos, items);
+#endif
+  return FindLineEnd(bits, pos, items);
+}
+
+}  // namespace
+
+bool TextReader::TakeLine(int items, std::string_view* out) {
+  if (items < 1 || Peek() != '"') return false;
+  if (!classified_) Classify();
+  const auto wanted = static_cast<unsigned>(items);
+  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
+                      quoteBits_.size()};
+  const size_t end = LineEnd(bits, pos_, wanted);
+  if (end == 0 || buffer_[end - 1] != '\r') return false;
   if (out != nullptr) {
-    const char* at = buffer_.data() + pos_;
+    // The quotes of the line in turn: each item runs from one to the next.
+    size_t word = pos_ / kScanWindow;
+    uint64_t quotes = quoteBits_[word] & (~uint64_t{0} << (pos_ % kScanWindow));
+    const auto nextQuote = [&]() {
+      while (quotes == 0) quotes = quoteBits_[++word];
+      const size_t at = word * kScanWindow + static_cast<size_t>(__builtin_ctzll(quotes));
+      quotes &= quotes - 1;
+      return at;
+    };
     for (unsigned i = 0; i < wanted; ++i) {
-      const char* close = static_cast<const char*>(
-          std::memchr(at + 1, '"', static_cast<size_t>(buffer_.data() + end - at)));
-      out[i] = std::string_view(at + 1, static_cast<size_t>(close - at - 1));
-      at = close + 2;
+      const size_t open = nextQuote();
+      const size_t close = nextQuote();
+      out[i] = std::string_view(buffer_.data() + open + 1, close - open - 1);
     }
   }
   pos_ = end + 1;
@@ -280,8 +315,18 @@ bool TextReader::TakeLine(int items, std::string_view* out) {
 }
 
 long TextReader::SkipLines(int items, long max) {
-  long taken = 0;
-  while (taken < max && TakeLine(items, nullptr)) ++taken;
+  if (items < 1 || max < 1 || !TakeLine(items, nullptr)) return 0;
+  // The rest within the block, without TakeLine's look for the next block.
+  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
+                      quoteBits_.size()};
+  const auto wanted = static_cast<unsigned>(items);
+  long taken = 1;
+  while (taken < max && pos_ < len_ && buffer_[pos_] == '"') {
+    const size_t end = LineEnd(bits, pos_, wanted);
+    if (end == 0 || buffer_[end - 1] != '\r') break;
+    pos_ = end + 1;
+    ++taken;
+  }
   return taken;
 }
 

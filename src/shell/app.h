@@ -74,6 +74,9 @@ struct App {
 // The longest the terminal lags behind the model while the program works, and the shortest time
 // between two screens sent while it works (a fast printout must not flood a slow link).
 inline constexpr int64_t kFrameMs = 33;
+// How often a pass over a file that makes no steps of its own (a count of records) looks at the
+// keyboard, the signals and the clock: one check point this often, not one a record.
+inline constexpr int64_t kBusyLookMs = 5;
 
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
 struct Terminated {

@@ -342,9 +342,12 @@ TEST(BlockScan, PortableAndWideClassifiersAgree) {
   const std::string alphabet = "\",\n\r a\x80\xFF";
   std::string bytes(64 * 33, ' ');
   for (char& ch : bytes) ch = alphabet[random() % alphabet.size()];
-  std::vector<uint64_t> wide(3 * 33), portable(3 * 33);
-  ClassifyBlock(bytes.data(), 33, {wide.data(), wide.data() + 33, wide.data() + 66});
-  ClassifyPortable(bytes.data(), 33, {portable.data(), portable.data() + 33, portable.data() + 66});
+  std::vector<uint64_t> wide(4 * 33), portable(4 * 33);
+  ClassifyBlock(bytes.data(), 33,
+                {wide.data(), wide.data() + 33, wide.data() + 66, wide.data() + 99});
+  ClassifyPortable(
+      bytes.data(), 33,
+      {portable.data(), portable.data() + 33, portable.data() + 66, portable.data() + 99});
   EXPECT_EQ(wide, portable);
   // Spot checks of the bits themselves.
   for (size_t at : {0u, 63u, 64u, 1000u, 2111u}) {
