@@ -98,10 +98,13 @@ class RawMode {
   std::optional<termios> saved_;
 };
 
-// A device or a plain file.
+// A device or a plain file. A plain file never keeps the program waiting, so the lines of a log
+// printout to one are gathered and written kFileBlock at a time: a printout of a large log is a
+// few hundred writes, not one a line.
 class FilePrinter : public PrinterDevice {
  public:
-  FilePrinter(int fd, int stallLimitMs) : fd_(fd), stallLimitMs_(stallLimitMs) {
+  FilePrinter(int fd, int stallLimitMs, bool gathers)
+      : fd_(fd), stallLimitMs_(stallLimitMs), gathers_(gathers) {
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
   }
   ~FilePrinter() override {
@@ -109,25 +112,50 @@ class FilePrinter : public PrinterDevice {
     if (fd_ >= 0) close(fd_);
   }
   int Write(std::string_view bytes) override {
-    return SendAll(fd_, bytes, stallLimitMs_, wait_,
-                   [this](const char* data, size_t size) { return write(fd_, data, size); });
+    if (!gathers_) return Send(bytes);
+    kept_.append(bytes);
+    if (kept_.size() >= kFileBlock) Flush();
+    return TakeFailure();
+  }
+  void Flush() override {
+    if (kept_.empty()) return;
+    const int code = Send(kept_);
+    kept_.clear();
+    if (failure_ == kOk) failure_ = code;
   }
   int Close() override {
+    Flush();
     raw_.reset();
     const int rc = close(fd_);
     fd_ = -1;
+    const int code = TakeFailure();
+    if (code != kOk) return code;
     return rc == 0 ? kOk : PrinterErrorCode(errno);
   }
 
  private:
+  static constexpr size_t kFileBlock = 256 * 1024;
+  int Send(std::string_view bytes) {
+    return SendAll(fd_, bytes, stallLimitMs_, wait_,
+                   [this](const char* data, size_t size) { return write(fd_, data, size); });
+  }
+  int TakeFailure() {
+    const int code = failure_;
+    failure_ = kOk;
+    return code;
+  }
   int fd_;
   int stallLimitMs_;
+  bool gathers_;
+  std::string kept_;   // the lines of a plain file not yet written
+  int failure_ = kOk;  // a failed write of kept lines, not yet returned
   std::unique_ptr<RawMode> raw_;
 };
 
 bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
-int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
+int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int stallLimitMs,
+             PrintJob job) {
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   // A missing device is a printer that is not there; a missing plain file is started afresh.
@@ -140,7 +168,9 @@ int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int s
     // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.
     ioctl(fd, LPABORT, 1);
   }
-  out = std::make_unique<FilePrinter>(fd, stallLimitMs);
+  // Only the log printout is long enough to gain from large writes; labels go a line at a time.
+  const bool gathers = job == PrintJob::kLog && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  out = std::make_unique<FilePrinter>(fd, stallLimitMs, gathers);
   return kOk;
 }
 
@@ -365,7 +395,7 @@ int PrinterDevice::Open(const std::string& target, std::unique_ptr<PrinterDevice
                         int stallLimitMs, PrintJob job) {
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
     return OpenLp(target, job, out, stallLimitMs);
-  return OpenPath(target.empty() ? DefaultPrinterPath() : target, out, stallLimitMs);
+  return OpenPath(target.empty() ? DefaultPrinterPath() : target, out, stallLimitMs, job);
 }
 
 }  // namespace parvelt

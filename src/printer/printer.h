@@ -4,7 +4,9 @@
 // `lp -o raw [-d QUEUE]`, or "cups" / "cups:QUEUE" for a queue that renders the text itself
 // (any laser, inkjet or PDF printer CUPS drives): one 5 x 3 inch page a label, the log on landscape
 // letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0. Writes go
-// straight to the device, so every byte has been handed over when Close returns. Failures come
+// straight to a device, so that a fault is met by the line that meets it; a log printout to a
+// plain file is written in large writes, on Flush and at the latest on Close, so every byte has
+// been handed over when Close returns. Failures come
 // back as the program's error codes: 76 for a target that is not there (a missing queue, no
 // default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit), 25 fault (a
 // reader that went away), 27 out of paper, 70 not allowed, 68 for any other refusal by lp.
@@ -33,6 +35,9 @@ class PrinterDevice {
   static int Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
                   int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
   virtual int Write(std::string_view bytes) = 0;
+  // Hands over what Write has kept back (a plain file takes its lines in large writes); a failure
+  // is returned here or by the next Write or Close.
+  virtual void Flush() {}
   virtual int Close() = 0;
   void SetWait(PrinterWait wait) { wait_ = std::move(wait); }
 

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "model/colors.h"
 #include "model/console.h"
+#include "printer/printer.h"
 #include "terminal/terminal.h"
 
 namespace parvelt {
@@ -69,6 +70,8 @@ struct App {
   int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
   uint64_t shownVersion = 0;
   int64_t changedAtMs = -1;  // when a change not yet shown was first seen; -1: none
+  // The printer open now, if any: what it has kept back is handed over before the program waits.
+  PrinterDevice* openPrinter = nullptr;
 };
 
 // The longest the terminal lags behind the model while the program works, and the shortest time

@@ -29,7 +29,9 @@ OutputChannel::~OutputChannel() = default;
 AppendChannel::AppendChannel() = default;
 AppendChannel::~AppendChannel() = default;
 PrinterChannel::PrinterChannel() = default;
-PrinterChannel::~PrinterChannel() = default;
+PrinterChannel::~PrinterChannel() {
+  if (app != nullptr && app->openPrinter == device.get()) app->openPrinter = nullptr;
+}
 
 void OpenInput(App& app, InputChannel& ch, std::string_view name) {
   BeginStep(app);
@@ -228,7 +230,11 @@ void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   if (ch.device) return Fail(app, kChannelAlreadyOpen);
   const int code = PrinterDevice::Open(app.printerTarget, ch.device, kPrinterStallMs, job);
   ch.openFailed = code != kOk;
-  if (ch.device) ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
+  if (ch.device) {
+    ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
+    ch.app = &app;
+    app.openPrinter = ch.device.get();
+  }
   Fail(app, code);
 }
 
@@ -247,6 +253,7 @@ void ClosePrinter(App& app, PrinterChannel& ch) {
   ch.openFailed = false;
   if (!ch.device) return;
   const int code = ch.device->Close();
+  if (app.openPrinter == ch.device.get()) app.openPrinter = nullptr;
   ch.device.reset();
   Fail(app, code);
 }

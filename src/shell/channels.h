@@ -109,6 +109,7 @@ struct PrinterChannel {
   ~PrinterChannel();
   std::unique_ptr<PrinterDevice> device;
   bool openFailed = false;
+  App* app = nullptr;  // whose openPrinter this device is while open
 };
 // The job says how a rendering queue lays the text out. While the printer keeps the program
 // waiting, the screen is kept current and F9 is served.
