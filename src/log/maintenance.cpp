@@ -45,9 +45,22 @@ void EndPrintLine(App& app, PrintStream& out) {
   out.line.clear();
 }
 
+// Whether every byte of the text is printable (code 32 and up).
+bool AllPrintable(std::string_view text) {
+  unsigned char low = 0;
+  for (const char ch : text) low |= static_cast<unsigned char>(static_cast<unsigned char>(ch) < 32);
+  return low == 0;
+}
+
 void PrintItem(App& app, PrintStream& out, std::string_view item) {
   if (out.column > 0 && item.size() > static_cast<size_t>(kPrintWidth - out.column))
     EndPrintLine(app, out);
+  // Most items fit the rest of the line and hold no control code: they are taken whole.
+  if (item.size() < static_cast<size_t>(kPrintWidth - out.column) && AllPrintable(item)) {
+    out.line.append(item);
+    out.column += static_cast<int>(item.size());
+    return;
+  }
   size_t at = 0;
   while (at < item.size()) {
     // A run of printable characters as far as the line has room, then at most one control code.

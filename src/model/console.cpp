@@ -1,5 +1,7 @@
 #include "model/console.h"
 
+#include <algorithm>
+
 namespace parvelt {
 
 void Console::FillRow(int row) {
@@ -93,7 +95,24 @@ void Console::Put(uint8_t ch) {
 void Console::Write(std::string_view text) {
   int room = kCols + 1 - screen_.cursorCol;
   if (screen_.cursorCol != 1 && static_cast<int>(text.size()) > room) EndLine();
-  for (char ch : text) Put(static_cast<uint8_t>(ch));
+  size_t at = 0;
+  // The part that fits the row, free of cursor codes, cell by cell without Put's cases.
+  if (!Pending()) {
+    const size_t fits = std::min(text.size(), static_cast<size_t>(kCols + 1 - screen_.cursorCol));
+    const Cell paint{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+    Cell* cell = &screen_.At(screen_.cursorRow, screen_.cursorCol);
+    while (at < fits) {
+      const auto code = static_cast<uint8_t>(text[at]);
+      if (code >= 28 && code <= 31) break;
+      cell[at] = Cell{code, paint.fg, paint.bg};
+      ++at;
+    }
+    if (at > 0) {
+      blankRows_ &= ~(uint32_t{1} << (screen_.cursorRow - 1));
+      screen_.cursorCol += static_cast<int>(at);
+    }
+  }
+  for (; at < text.size(); ++at) Put(static_cast<uint8_t>(text[at]));
   ++version_;
 }
 
