@@ -10,6 +10,8 @@
 #include "log/maintenance.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -45,11 +47,20 @@ void EndPrintLine(App& app, PrintStream& out) {
   out.line.clear();
 }
 
-// Whether every byte of the text is printable (code 32 and up).
+// Whether every byte of the text is printable (code 32 and up): eight bytes at a time, a byte
+// below 32 being one whose subtraction of 32 borrows into its top bit while that bit was clear.
 bool AllPrintable(std::string_view text) {
-  unsigned char low = 0;
-  for (const char ch : text) low |= static_cast<unsigned char>(static_cast<unsigned char>(ch) < 32);
-  return low == 0;
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (((word - 32 * kOnes) & ~word & 0x80 * kOnes) != 0) return false;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 32) return false;
+  }
+  return true;
 }
 
 void PrintItem(App& app, PrintStream& out, std::string_view item) {
