@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "log/log_fixtures.h"
 #include "support/rig.h"
+#include "terminal/terminal.h"
 
 namespace parvelt::test {
 namespace {
@@ -304,6 +306,58 @@ TEST(ViewLog, BackFarIntoALongLogShowsTheRecordBefore) {
   s.At(t + 2).Type("q");
   EXPECT_TRUE(s.RunRoutine(ViewFromMenu));
   EXPECT_FALSE(s.jumped);
+}
+
+// A clock whose every reading is a millisecond after the one before: a pass that reads it as it
+// works sees time go by.
+class BusyClock : public FakeClock {
+ public:
+  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
+
+ private:
+  mutable int64_t readings_ = 0;
+};
+
+// Counts the program's looks at the keyboard until the viewer's form is drawn, and presses F9 at
+// the third of them; Q at the viewer's first key.
+class CountWatcher : public Terminal {
+ public:
+  void Show(const parvelt::Screen&) override {}
+  void Bell() override {}
+  std::vector<Key> Wait(int64_t deadlineMs) override {
+    if (deadlineMs < 0) return {CharKey('q')};
+    std::string row22;
+    for (int col = 22; col <= 45; ++col)
+      row22 += static_cast<char>(app->con.screen().At(22, col).ch);
+    if (row22 != "Total Number of Records ") {
+      ++looks;
+      if (looks == 3) return {F(9)};
+    } else if (numberingAtForm < 0) {
+      numberingAtForm = app->PackageNumbering ? 1 : 0;
+    }
+    return {};
+  }
+  App* app = nullptr;
+  int looks = 0;
+  int numberingAtForm = -1;
+};
+
+// During a long count the program still looks at the keyboard, every few milliseconds rather than
+// once a record: an F9 pressed then is served before the count ends.
+TEST(ViewLog, ALongCountServesF9WithoutAStepARecord) {
+  Session s;
+  constexpr int kRecords = 100000;
+  s.WriteFile("ship.shp", NumberedLog(kRecords));
+  BusyClock clock;
+  CountWatcher terminal;
+  App app(clock, terminal, s.dir, s.Path("printer.prn"));
+  terminal.app = &app;
+  PrepareState(app);
+  ASSERT_TRUE(app.PackageNumbering);
+  ViewFromMenu(app);
+  EXPECT_EQ(terminal.numberingAtForm, 0) << "F9 was not served during the count";
+  EXPECT_GE(terminal.looks, 3);
+  EXPECT_LT(terminal.looks, kRecords / 100);
 }
 
 }  // namespace
