@@ -37,8 +37,10 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
 }
 
-void NoteHangUp() {
-  if (gSignal == 0) gSignal = SIGHUP;
+void NoteHangUp() { NoteSignal(SIGHUP); }
+
+void NoteSignal(int sig) {
+  if (gSignal == 0) gSignal = sig;
 }
 
 bool TakeStopRequest() {

@@ -185,9 +185,9 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
     EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
     begin = end + 1;
   }
-  for (const char* topic :
-       {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER", "TERM", "LANG",
-        "ESCDELAY", "MIT licence", "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
+  for (const char* topic : {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER",
+                            "TERM", "LANG", "ESCDELAY", "LINES, COLUMNS", "MIT licence",
+                            "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
 }
 
