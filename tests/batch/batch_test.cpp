@@ -1,0 +1,212 @@
+// The batch against the screens: the same addresses typed through the Ship-To screen and given
+// in a file must leave the same printer bytes and the same log records.
+#include "batch/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/csvexport.h"
+#include "support/rig.h"
+
+namespace parvelt::test {
+namespace {
+
+int NoSignal() { return 0; }
+
+struct Address {
+  std::vector<std::string> typed;  // the six lines as the operator types them
+  std::string count;
+  std::string csv;  // the same row in the file
+};
+
+// Commas, a double quote (printed as typed, logged as an apostrophe), blank lines, accented
+// letters in the file that the operator types without their marks, every field at its limit,
+// a count with a leading zero, and a count of 0 (printer opened, nothing printed, still logged).
+const std::vector<Address> kAddresses = {
+    {{"Northern Supply Ltd.", "45 Harbour Road", "Halifax", "Nova Scotia", "B3H 1A1",
+      "Fragile, this side up"},
+     "2",
+     "Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,\"Fragile, this side "
+     "up\",2"},
+    {{"Say \"Hi\" Co", " ", "Montreal", "Quebec", "H2X 1Y4", " "},
+     "07",
+     "\"Say \"\"Hi\"\" Co\",,Montréal,Québec,H2X 1Y4,,07"},
+    {{std::string(40, 'A'), std::string(40, 'B'), std::string(19, 'C'), std::string(19, 'D'),
+      std::string(19, 'E'), std::string(42, 'F')},
+     "0",
+     std::string(40, 'A') + "," + std::string(40, 'B') + "," + std::string(19, 'C') + "," +
+         std::string(19, 'D') + "," + std::string(19, 'E') + "," + std::string(42, 'F') + ",0"},
+    {{"Koln Spedition", "Strasse 1", "Koln", "NRW", "50667", "x"},
+     "1",
+     "Köln Spedition,Straße 1,Köln,NRW,50667,x,1"},
+};
+
+const std::string kHeader =
+    "company,address,city,province_state_country,postal_zip,comment,labels\r\n";
+
+std::string LabelFileText() {
+  std::string text = kHeader;
+  for (const Address& a : kAddresses) text += a.csv + "\r\n";
+  return text;
+}
+
+// The log's records without their date and time (the first 25 bytes of a line).
+std::vector<std::string> RecordTails(const std::string& log) {
+  std::vector<std::string> tails;
+  size_t start = 0;
+  while (start < log.size()) {
+    const size_t end = log.find("\r\n", start);
+    const std::string line = log.substr(start, end - start);
+    tails.push_back(line.substr(25));
+    start = end == std::string::npos ? log.size() : end + 2;
+  }
+  return tails;
+}
+
+struct BatchRun {
+  int status = -1;
+  std::string out, err;
+};
+
+BatchRun RunBatch(Session& s, const std::string& fileText, bool check = false,
+                  bool numbering = true) {
+  s.WriteFile("labels.csv", fileText);
+  BatchSettings settings;
+  settings.file = s.Path("labels.csv");
+  settings.check = check;
+  settings.numbering = numbering;
+  settings.dataDir = s.dir;
+  settings.printerTarget = s.Path("printer.prn");
+  std::istringstream in;
+  std::ostringstream out, err;
+  BatchStreams streams{in, out, err, false};
+  BatchRun run;
+  run.status = RunLabelBatch(settings, s.clock, streams, NoSignal);
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+TEST(LabelBatch, PrintsAndLogsWhatTheScreensDoForTheSameAddresses) {
+  for (const bool numbering : {true, false}) {
+    SCOPED_TRACE(numbering ? "numbering on" : "numbering off");
+    Session typed;
+    typed.WithReturnAddress();
+    typed.At(0);
+    if (!numbering) typed.Press(F(9));
+    for (const Address& a : kAddresses) {
+      typed.Type("L");
+      for (const std::string& line : a.typed) typed.Type(line + "\r");
+      typed.Type("Y").Type(a.count + "\r");
+    }
+    typed.Type("q");
+    ASSERT_EQ(typed.Run(), 0);
+
+    Session batch;
+    batch.WithReturnAddress();
+    const BatchRun run = RunBatch(batch, LabelFileText(), false, numbering);
+    ASSERT_EQ(run.status, kBatchDone) << run.err;
+    EXPECT_EQ(run.err,
+              "parvelt: " + batch.Path("labels.csv") + ": 4 rows, 10 labels printed and logged\n");
+
+    ASSERT_FALSE(typed.Printed().empty());
+    EXPECT_TRUE(batch.Printed() == typed.Printed()) << "the printer bytes differ";
+    const std::vector<std::string> typedLog = RecordTails(typed.ReadFile("ship.shp"));
+    ASSERT_EQ(typedLog.size(), kAddresses.size());
+    EXPECT_EQ(RecordTails(batch.ReadFile("ship.shp")), typedLog);
+    // Each record of the batch carries the clock's date and time as it is logged.
+    EXPECT_EQ(batch.ReadFile("ship.shp").substr(0, 25), "\"12-23-2026\",\"10:00:00\",\"");
+  }
+}
+
+TEST(LabelBatch, CheckListsTheRowsAndPrintsAndLogsNothing) {
+  Session s;
+  s.WithReturnAddress();
+  const BatchRun run = RunBatch(s, LabelFileText(), true);
+  EXPECT_EQ(run.status, kBatchDone) << run.err;
+  EXPECT_EQ(run.out,
+            "line 2: 2 labels, Northern Supply Ltd.\n"
+            "line 3: 7 labels, Say \"Hi\" Co\n"
+            "line 4: 0 labels, " +
+                std::string(40, 'A') +
+                "\n"
+                "line 5: 1 label, Koln Spedition\n"
+                "4 rows, 10 labels\n");
+  EXPECT_FALSE(s.PrinterExists());
+  EXPECT_FALSE(s.Exists("ship.shp"));
+}
+
+TEST(LabelBatch, RefusedRowsPrintAndLogNothingAndAreAllListed) {
+  for (const bool check : {false, true}) {
+    Session s;
+    s.WithReturnAddress();
+    const BatchRun run = RunBatch(
+        s, LabelFileText() + "a,b,Abcdefghijklmnopqrstuvw,d,e,f,1\r\nEND,b,c,d,e,f,1\r\n", check);
+    EXPECT_EQ(run.status, kBatchRefused);
+    const std::string at = s.Path("labels.csv");
+    EXPECT_EQ(run.err, at + ":6: city: 23 characters, at most 19\n" + at +
+                           ":7: company: \"END\": END gives up a typed label, so it is never "
+                           "printed\n"
+                           "parvelt: " +
+                           at + ": nothing printed or logged\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(s.PrinterExists());
+    EXPECT_FALSE(s.Exists("ship.shp"));
+  }
+}
+
+// Placeholder return lines help nobody: without from.shp nothing prints. A from.shp cut short is
+// refused with the code the screens show for it.
+TEST(LabelBatch, WithoutAWholeReturnAddressNothingPrints) {
+  struct Case {
+    const char* what;
+    const char* from;  // nullptr: no file
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"no from.shp", nullptr,
+       "parvelt: no from.shp here: a batch needs the return address (R at the main menu saves "
+       "it)\n"},
+      {"cut short", "\"Return Company\",\"1 Dock Road\"\r\n",
+       "parvelt: from.shp: Error  62  has occured\n"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    if (c.from) s.WriteFile("FROM.SHP", c.from);
+    const BatchRun run = RunBatch(s, LabelFileText());
+    EXPECT_EQ(run.status, kBatchRefused) << c.what;
+    EXPECT_EQ(run.err,
+              c.said + "parvelt: " + s.Path("labels.csv") + ": nothing printed or logged\n")
+        << c.what;
+    EXPECT_FALSE(s.PrinterExists()) << c.what;
+    EXPECT_FALSE(s.Exists("ship.shp")) << c.what;
+  }
+}
+
+// The log as --log-csv writes it prints again as it stands.
+TEST(LabelBatch, TheLogsOwnCsvPrintsTheSameLabelsAgain) {
+  Session first;
+  first.WithReturnAddress();
+  ASSERT_EQ(RunBatch(first, LabelFileText()).status, kBatchDone);
+  std::ostringstream csv, csvErr;
+  ASSERT_EQ(WriteLogCsv(first.Path("ship.shp"), csv, csvErr), 0) << csvErr.str();
+
+  Session again;
+  again.WithReturnAddress();
+  const BatchRun run = RunBatch(again, csv.str());
+  ASSERT_EQ(run.status, kBatchDone) << run.err;
+  // The quote the log keeps as an apostrophe is printed as an apostrophe now.
+  std::string expected = first.Printed();
+  for (size_t at = expected.find("Say \"Hi\" Co"); at != std::string::npos;
+       at = expected.find("Say \"Hi\" Co", at)) {
+    expected.replace(at, 11, "Say 'Hi' Co");
+  }
+  EXPECT_TRUE(again.Printed() == expected);
+  EXPECT_EQ(RecordTails(again.ReadFile("ship.shp")), RecordTails(first.ReadFile("ship.shp")));
+}
+
+}  // namespace
+}  // namespace parvelt::test
