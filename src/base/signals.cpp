@@ -53,7 +53,10 @@ void InstallBatchSignalHandlers() {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = OnBatchSignal;
   sa.sa_flags = SA_RESTART;  // the batch goes on with the row it is on
+  // Each blocks the others while it is handled, so that of two sent at once the first to be
+  // delivered is the request and the second ends the process.
   sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 }

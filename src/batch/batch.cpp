@@ -121,8 +121,11 @@ class Batch {
     return kBatchDone;
   }
 
+  // "row 3 (line 4, "Acme Ltd.")"
   std::string Row(size_t number) const {
-    return RowsText(rows_, number, number) + ", \"" + rows_[number - 1].shipTo[1] + "\"";
+    const LabelRow& row = rows_[number - 1];
+    return "row " + std::to_string(number) + " (line " + std::to_string(row.line) + ", \"" +
+           row.shipTo[1] + "\")";
   }
 
   // The in-place line on a terminal, sent at most every kProgressEveryMs but for the first row.
