@@ -218,9 +218,26 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
     EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
     begin = end + 1;
   }
-  for (const char* topic :
-       {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER", "TERM", "LANG",
-        "ESCDELAY", "MIT licence", "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
+  for (const char* topic : {"-h, --help",
+                            "-V, --version",
+                            "--log-csv [FILE]",
+                            "PARVELT_PRINTER",
+                            "TERM",
+                            "LANG",
+                            "ESCDELAY",
+                            "MIT licence",
+                            "Exit status: 0",
+                            "; 1 ",
+                            "; 2 ",
+                            "; 70 ",
+                            "128 + the signal",
+                            "--labels FILE",
+                            "province_state_country, postal_zip",
+                            "--check",
+                            "--no-numbering",
+                            "| parvelt --labels -",
+                            "3 a printer fault",
+                            "4 a row"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
 }
 
