@@ -186,6 +186,53 @@ TEST(LabelBatch, WithoutAWholeReturnAddressNothingPrints) {
   }
 }
 
+// A clock whose monotonic time moves on by a step at every look, so that every progress update
+// falls due.
+class SteppingClock : public FakeClock {
+ public:
+  explicit SteppingClock(int64_t stepMs) : stepMs_(stepMs) {}
+  int64_t NowMs() const override { return now_ += stepMs_; }
+
+ private:
+  int64_t stepMs_;
+  mutable int64_t now_ = 0;
+};
+
+std::string ProgressOf(int64_t stepMs) {
+  Session s;
+  s.WithReturnAddress();
+  s.WriteFile("labels.csv", kHeader + "Long Company Name,b,c,d,e,f,2\r\nShort,b,c,d,e,f,1\r\n");
+  BatchSettings settings;
+  settings.file = s.Path("labels.csv");
+  settings.dataDir = s.dir;
+  settings.printerTarget = s.Path("printer.prn");
+  std::istringstream in;
+  std::ostringstream out, err;
+  BatchStreams streams{in, out, err, true};
+  SteppingClock clock(stepMs);
+  EXPECT_EQ(RunLabelBatch(settings, clock, streams, NoSignal), kBatchDone);
+  const std::string at = s.Path("labels.csv");
+  const std::string text = err.str();
+  const std::string summary = "parvelt: " + at + ": 2 rows, 3 labels printed and logged\n";
+  EXPECT_GE(text.size(), summary.size());
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), summary.size())), summary);
+  return text.substr(0, text.size() - std::min(text.size(), summary.size()));
+}
+
+// On a terminal the line is written over in place (a shorter one blanks the rest of the longer),
+// at most every 100 ms, and cleared before the summary.
+TEST(LabelBatch, ProgressOnATerminalIsOneLineUpdatedInPlace) {
+  const std::string first = "row 1 of 2, 0 of 3 labels printed: Long Company Name";
+  EXPECT_EQ(ProgressOf(100), "\r" + first +                                                  //
+                                 "\rrow 1 of 2, 2 of 3 labels printed: Long Company Name" +  //
+                                 "\rrow 2 of 2, 2 of 3 labels printed: Short" +
+                                 std::string(12, ' ') +                          //
+                                 "\rrow 2 of 2, 3 of 3 labels printed: Short" +  //
+                                 "\r" + std::string(40, ' ') + "\r");
+  // Looks less than 100 ms apart show only the first.
+  EXPECT_EQ(ProgressOf(20), "\r" + first + "\r" + std::string(first.size(), ' ') + "\r");
+}
+
 // The log as --log-csv writes it prints again as it stands.
 TEST(LabelBatch, TheLogsOwnCsvPrintsTheSameLabelsAgain) {
   Session first;
