@@ -1,8 +1,10 @@
 #include "batch/batch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -23,21 +25,26 @@ namespace {
 
 constexpr int64_t kProgressEveryMs = 100;
 
-// The whole input; false with the reason when it cannot be read.
+// The whole input; false with the reason when it cannot be read (a folder among them).
 bool ReadInput(const std::string& file, std::istream& in, std::string& text, std::string& why) {
   if (file == "-") {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) why = "cannot read standard input";
     return !in.bad();
   }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     why = std::strerror(errno);
     return false;
   }
-  text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  if (stream.bad()) why = "read error";
-  return !stream.bad();
+  char block[65536];
+  ssize_t n = 0;
+  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) text.append(block, static_cast<size_t>(n));
+  }
+  if (n < 0) why = std::strerror(errno);
+  close(fd);
+  return n == 0;
 }
 
 std::string Plural(long n, const char* one, const char* many) {

@@ -149,6 +149,7 @@ const Case kCases[] = {
      1,
      Expect::kNothing,
      "parvelt: missing.csv: No such file or directory\n"},
+    {{"--labels", "."}, Out::kPipe, 1, Expect::kNothing, "parvelt: .: Is a directory\n"},
     {{"--log-csv", "missing.shp"},
      Out::kPipe,
      1,
