@@ -87,8 +87,12 @@ struct Progress {
 class Batch {
  public:
   Batch(const BatchSettings& settings, const Clock& clock, BatchStreams& streams,
-        std::vector<LabelRow> rows, const Lines& from)
-      : settings_(settings), clock_(clock), io_(streams), rows_(std::move(rows)), from_(from) {}
+        std::vector<LabelRow> rows, Lines from)
+      : settings_(settings),
+        clock_(clock),
+        io_(streams),
+        rows_(std::move(rows)),
+        from_(std::move(from)) {}
 
   int Run(int (*stopSignal)()) {
     for (const LabelRow& row : rows_) totalLabels_ += LabelTotal(row.labels);

@@ -33,6 +33,14 @@ constexpr std::array<Column, 9> kColumns{{
     {"time", Role::kIgnored, 0},
 }};
 
+// The parts one after the other: a message of several texts.
+template <typename... Parts>
+std::string Join(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 const Column* FindColumn(std::string_view name) {
   for (const Column& column : kColumns) {
     if (column.name == name) return &column;
@@ -49,7 +57,8 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
   if (lead < 0x80) {
     ++at;
     return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
     extra = 1, cp = lead & 0x1F;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     extra = 2, cp = lead & 0x0F;
@@ -92,10 +101,10 @@ std::vector<const Column*> ReadHeader(const CsvRecord& header, const std::string
   for (const std::string& name : header.fields) {
     const Column* column = FindColumn(name);
     if (column == nullptr) {
-      problems.push_back(at + "unknown column \"" + name + "\"");
+      problems.push_back(Join(at, "unknown column \"", name, "\""));
     } else {
       for (const Column* earlier : columns) {
-        if (earlier == column) problems.push_back(at + "column \"" + name + "\" given twice");
+        if (earlier == column) problems.push_back(Join(at, "column \"", name, "\" given twice"));
       }
     }
     columns.push_back(column);
@@ -104,7 +113,7 @@ std::vector<const Column*> ReadHeader(const CsvRecord& header, const std::string
     if (column.role != Role::kShipTo) continue;
     bool found = false;
     for (const Column* given : columns) found = found || given == &column;
-    if (!found) problems.push_back(at + "no \"" + std::string(column.name) + "\" column");
+    if (!found) problems.push_back(Join(at, "no \"", column.name, "\" column"));
   }
   return columns;
 }
@@ -118,10 +127,10 @@ LabelRow ReadRow(const CsvRecord& record, const std::vector<const Column*>& colu
   for (size_t i = 0; i < columns.size(); ++i) {
     const Column& column = *columns[i];
     const std::string& field = record.fields[i];
-    const std::string where = at + std::string(column.name) + ": ";
+    const std::string where = Join(at, column.name, ": ");
     if (column.role == Role::kLabels) {
       if (!IsDigits(field) || field.size() > 2) {
-        problems.push_back(where + "\"" + field + "\" is not one or two digits");
+        problems.push_back(Join(where, "\"", field, "\" is not one or two digits"));
       }
       row.labels = field;
     } else if (column.role == Role::kShipTo) {
@@ -129,12 +138,12 @@ LabelRow ReadRow(const CsvRecord& record, const std::vector<const Column*>& colu
       if (!TypedField(field, typed, why)) problems.push_back(where + why);
       const auto limit = static_cast<size_t>(kShipToLimits[static_cast<size_t>(column.slot - 1)]);
       if (typed.size() > limit) {
-        problems.push_back(where + std::to_string(typed.size()) + " characters, at most " +
-                           std::to_string(limit));
+        problems.push_back(Join(where, std::to_string(typed.size()), " characters, at most ",
+                                std::to_string(limit)));
       }
       if (IsEndLine(typed)) {
-        problems.push_back(where + "\"" + field +
-                           "\": END gives up a typed label, so it is never printed");
+        problems.push_back(
+            Join(where, "\"", field, "\": END gives up a typed label, so it is never printed"));
       }
       row.shipTo[static_cast<size_t>(column.slot)] = typed;
     }
@@ -189,10 +198,10 @@ LabelFile CheckLabelFile(std::string_view name, std::string_view text) {
   if (!file.problems.empty()) return file;
   for (size_t r = 1; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
-    const std::string at = prefix + ":" + std::to_string(record.line) + ": ";
+    const std::string at = Join(prefix, ":", std::to_string(record.line), ": ");
     if (record.fields.size() != columns.size()) {
-      file.problems.push_back(at + std::to_string(record.fields.size()) +
-                              " fields, the header has " + std::to_string(columns.size()));
+      file.problems.push_back(Join(at, std::to_string(record.fields.size()),
+                                   " fields, the header has ", std::to_string(columns.size())));
       continue;
     }
     file.rows.push_back(ReadRow(record, columns, at, file.problems));
