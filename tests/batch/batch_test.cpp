@@ -71,16 +71,18 @@ struct BatchRun {
   std::string out, err;
 };
 
-BatchRun RunBatch(Session& s, const std::string& fileText, bool check = false,
-                  bool numbering = true) {
-  s.WriteFile("labels.csv", fileText);
+// The batch on the text, given as the file named (written in the session's folder) or, for "-",
+// on standard input.
+BatchRun RunBatchOn(Session& s, const std::string& name, const std::string& fileText, bool check,
+                    bool numbering = true) {
+  if (name != "-") s.WriteFile(name, fileText);
   BatchSettings settings;
-  settings.file = s.Path("labels.csv");
+  settings.file = name == "-" ? name : s.Path(name);
   settings.check = check;
   settings.numbering = numbering;
   settings.dataDir = s.dir;
   settings.printerTarget = s.Path("printer.prn");
-  std::istringstream in;
+  std::istringstream in(name == "-" ? fileText : "");
   std::ostringstream out, err;
   BatchStreams streams{in, out, err, false};
   BatchRun run;
@@ -88,6 +90,11 @@ BatchRun RunBatch(Session& s, const std::string& fileText, bool check = false,
   run.out = out.str();
   run.err = err.str();
   return run;
+}
+
+BatchRun RunBatch(Session& s, const std::string& fileText, bool check = false,
+                  bool numbering = true) {
+  return RunBatchOn(s, "labels.csv", fileText, check, numbering);
 }
 
 TEST(LabelBatch, PrintsAndLogsWhatTheScreensDoForTheSameAddresses) {
@@ -119,6 +126,93 @@ TEST(LabelBatch, PrintsAndLogsWhatTheScreensDoForTheSameAddresses) {
     EXPECT_EQ(RecordTails(batch.ReadFile("ship.shp")), typedLog);
     // Each record of the batch carries the clock's date and time as it is logged.
     EXPECT_EQ(batch.ReadFile("ship.shp").substr(0, 25), "\"12-23-2026\",\"10:00:00\",\"");
+  }
+}
+
+const std::string kIn = "(standard input)";
+
+struct Refused {
+  const char* what;
+  std::string text;
+  std::string problems;  // every line expected, in order
+};
+
+// Each rule of the check, with the message that names the line: nothing is printed or logged for
+// any of them, and --check says the same.
+TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
+  const std::string cols = "company,address,city,province_state_country,postal_zip,comment";
+  const std::vector<Refused> cases = {
+      {"unknown column", cols + ",weight\r\na,b,c,d,e,f,1\r\n",
+       kIn + ":1: unknown column \"weight\"\n"},
+      {"no address column", "company,city,province_state_country,postal_zip,comment\r\n",
+       kIn + ":1: no \"address\" column\n"},
+      {"repeated column", cols + ",city\r\n", kIn + ":1: column \"city\" given twice\n"},
+      {"empty file", "", kIn + ": empty, no header row\n"},
+      {"too few fields", kHeader + "a,b,c,d,e,f\r\n", kIn + ":2: 6 fields, the header has 7\n"},
+      {"too many fields", kHeader + "a,b,c,d,e,f,1,2\r\n",
+       kIn + ":2: 8 fields, the header has 7\n"},
+      {"company too long", kHeader + std::string(41, 'a') + ",b,c,d,e,f,1\r\n",
+       kIn + ":2: company: 41 characters, at most 40\n"},
+      {"address too long", kHeader + "a," + std::string(41, 'b') + ",c,d,e,f,1\r\n",
+       kIn + ":2: address: 41 characters, at most 40\n"},
+      {"city too long", kHeader + "a,b,Abcdefghijklmnopqrstuvw,d,e,f,1\r\n",
+       kIn + ":2: city: 23 characters, at most 19\n"},
+      {"province too long", kHeader + "a,b,c," + std::string(20, 'd') + ",e,f,1\r\n",
+       kIn + ":2: province_state_country: 20 characters, at most 19\n"},
+      {"postal code too long", kHeader + "a,b,c,d," + std::string(20, 'e') + ",f,1\r\n",
+       kIn + ":2: postal_zip: 20 characters, at most 19\n"},
+      {"comment too long", kHeader + "a,b,c,d,e," + std::string(43, 'f') + ",1\r\n",
+       kIn + ":2: comment: 43 characters, at most 42\n"},
+      {"too long once folded", kHeader + "a,b,Großgerauerstraßen,d,e,f,1\r\n",
+       kIn + ":2: city: 20 characters, at most 19\n"},
+      {"no ASCII letters", kHeader + "a,10 €,c,d,e,f,1\r\n",
+       kIn + ":2: address: U+20AC cannot be typed on a label (only \" \" to \"~\" and accented "
+             "letters)\n"},
+      {"a tab", kHeader + "a,b,c,d,e,\"x\ty\",1\r\n",
+       kIn + ":2: comment: U+0009 cannot be typed on a label (only \" \" to \"~\" and accented "
+             "letters)\n"},
+      {"Latin-1, not UTF-8",
+       kHeader + "Montr\xE9"
+                 "al,b,c,d,e,f,1\r\n",
+       kIn + ":2: company: not UTF-8 at byte 6\n"},
+      {"END in any case", kHeader + "End,b,end,d,e,f,1\r\n",
+       kIn + ":2: company: \"End\": END gives up a typed label, so it is never printed\n" + kIn +
+           ":2: city: \"end\": END gives up a typed label, so it is never printed\n"},
+      {"END once folded", kHeader + "a,b,c,d,e,énd,1\r\n",
+       kIn + ":2: comment: \"énd\": END gives up a typed label, so it is never printed\n"},
+      {"three digits", kHeader + "a,b,c,d,e,f,100\r\n",
+       kIn + ":2: labels: \"100\" is not one or two digits\n"},
+      {"no digits", kHeader + "a,b,c,d,e,f,\r\n",
+       kIn + ":2: labels: \"\" is not one or two digits\n"},
+      {"not digits", kHeader + "a,b,c,d,e,f,2x\r\n",
+       kIn + ":2: labels: \"2x\" is not one or two digits\n"},
+      {"quote inside a plain field", kHeader + "Ac\"me,b,c,d,e,f,1\r\n",
+       kIn + ":2: a quote inside a field that does not begin with one\n"},
+      {"text after a closing quote", kHeader + "\"Acme\" Ltd,b,c,d,e,f,1\r\n",
+       kIn + ":2: text after the closing quote of field 1\n"},
+      {"quote never closed", kHeader + "a,b,c,d,e,f,1\r\n\"Acme,b,c,d,e,f,1\r\n",
+       kIn + ":3: a quoted field that is never closed\n"},
+      // Every bad row is listed, each by the line it begins on, past a quoted line break.
+      {"every bad row",
+       kHeader + "a,b,c,d,e,\"two\r\nlines\",1\r\ngood,b,c,d,e,f,1\r\n" + std::string(41, 'x') +
+           ",b,c,d,e,f,1\r\n",
+       kIn +
+           ":2: comment: U+000D cannot be typed on a label (only \" \" to \"~\" and accented "
+           "letters)\n" +
+           kIn + ":5: company: 41 characters, at most 40\n"},
+  };
+  for (const Refused& c : cases) {
+    for (const bool check : {false, true}) {
+      Session s;
+      s.WithReturnAddress();
+      const BatchRun run = RunBatchOn(s, "-", c.text, check);
+      EXPECT_EQ(run.status, kBatchRefused) << c.what;
+      EXPECT_EQ(run.err, c.problems + "parvelt: " + kIn + ": nothing printed or logged\n")
+          << c.what;
+      EXPECT_EQ(run.out, "") << c.what;
+      EXPECT_FALSE(s.PrinterExists()) << c.what;
+      EXPECT_FALSE(s.Exists("ship.shp")) << c.what;
+    }
   }
 }
 
