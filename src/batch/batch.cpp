@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -24,6 +25,8 @@ namespace parvelt {
 namespace {
 
 constexpr int64_t kProgressEveryMs = 100;
+// A line longer than the terminal would wrap, and the next \r would go back only to its last part.
+constexpr size_t kProgressWidth = 79;
 
 // The whole input; false with the reason when it cannot be read (a folder among them).
 bool ReadInput(const std::string& file, std::istream& in, std::string& text, std::string& why) {
@@ -148,6 +151,7 @@ class Batch {
     std::string line = "row " + std::to_string(progress_.logged + 1) + " of " +
                        std::to_string(rows_.size()) + ", " + std::to_string(progress_.labels) +
                        " of " + std::to_string(totalLabels_) + " labels printed: " + row.shipTo[1];
+    line.resize(std::min(line.size(), kProgressWidth));
     const size_t width = line.size();
     if (width < progress_.shownWidth) line += std::string(progress_.shownWidth - width, ' ');
     progress_.shownWidth = width;
