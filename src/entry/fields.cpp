@@ -79,7 +79,7 @@ void EditDigits(App& app, int maxLength, std::string_view fill, std::string& tex
 }
 
 void AskYesNo(App& app, std::string& answer, std::string_view mark) {
-  SetColors(app, kLightGreen + kBlink, kBlack);
+  SetColors(app, Role::kYesNoField);
   answer.clear();
   WriteText(app, mark);
   for (;;) {
@@ -100,13 +100,13 @@ void AskYesNo(App& app, std::string& answer, std::string_view mark) {
 
 void AskLabelCount(App& app, int row, int col, int maxLength, std::string& count) {
   Locate(app, row, col);
-  SetColors(app, kCyan, kBlack);
+  SetColors(app, Role::kCountPrompt);
   WriteText(app, "How Many Labels? ");
-  SetColors(app, kCyan + kBlink, kBlack);
+  SetColors(app, Role::kCountField);
   std::string digits;
   EditDigits(app, maxLength, app.FillChar, digits);
   count = digits;
-  SetForeground(app, kGreen);
+  SetForeground(app, ColorsOf(Role::kText).fg);
 }
 
 }  // namespace parvelt

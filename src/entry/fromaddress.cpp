@@ -44,9 +44,9 @@ constexpr std::array<FormLine, 5> kFormLines{{
 
 // The five lines typed afresh into an empty form.
 void TypeFromAddress(App& app, Lines& from) {
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   ClearScreen(app);
-  DrawFrame(app, 5, 5, 20, 75, kGreen, kBlack, " From Address ");
+  DrawFrame(app, 5, 5, 20, 75, Role::kFrame, " From Address ");
   for (size_t i = 0; i < kFormLines.size(); ++i) {
     const FormLine& line = kFormLines[i];
     Locate(app, line.row, 10);
@@ -111,7 +111,7 @@ void EditFromAddress(App& app, Lines& from) {
   WriteText(app, "Do you want this Address Saved (Y/N)? ");
   AskYesNo(app, answer, app.FillChar);
   if (answer == "Y") SaveFromAddress(app, from);
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
 }
 
 }  // namespace parvelt

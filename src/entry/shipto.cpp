@@ -57,15 +57,15 @@ void WriteAt(App& app, int row, int col, std::string_view text) {
 }
 
 void SetUpScreen(App& app) {
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   ClearScreen(app);
-  DrawFrame(app, 5, 5, 20, 75, kGreen, kBlack, " Ship To Address ");
+  DrawFrame(app, 5, 5, 20, 75, Role::kFrame, " Ship To Address ");
   Locate(app, 21, 11);
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, "Type ");
-  SetColors(app, kLightGreen, kBlack);
+  SetColors(app, Role::kKeyName);
   WriteText(app, "F3 ");
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, "to quit. ");
 }
 
@@ -93,7 +93,7 @@ bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
   ClearScreen(app);
   ShowLabel(app, from, shipTo);
   Locate(app, 24, 20);
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, "Is This Label Right (Y/N)? ");
   std::string answer;
   AskYesNo(app, answer, app.FillChar);
@@ -104,9 +104,9 @@ bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
 int ChooseItem(App& app) {
   for (const Marker& marker : kMarkers) WriteAt(app, marker.row, 8, marker.text);
   Locate(app, 24, 20);
-  SetColors(app, kRed, kBlack);
+  SetColors(app, Role::kChoosePrompt);
   WriteText(app, "Enter Item number to change...");
-  SetColors(app, kLightGreen, kBlack);
+  SetColors(app, Role::kCorrection);
   std::string key;
   WaitKey(app, key);
   for (const Marker& marker : kMarkers)

@@ -136,13 +136,13 @@ void ShowScreenText(App& app, const HelpScreen& screen) {
 
 void ShowHelp(App& app) {
   ClearScreen(app);
-  DrawFrame(app, 1, 1, 25, 80, kLightMagenta, kCyan, " Help & Program Info ");
-  SetColors(app, kLightGreen, kBlack);
+  DrawFrame(app, 1, 1, 25, 80, Role::kHelpFrame, " Help & Program Info ");
+  SetColors(app, Role::kHelpText);
   for (const HelpScreen& screen : kScreens) {
     ShowScreenText(app, screen);
     ReadChar(app);
   }
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
 }
 
 }  // namespace parvelt

@@ -25,7 +25,7 @@ void WriteAt(App& app, int row, int col, std::string_view text) {
 void PaintArea(App& app, bool colorsEachRow) {
   const std::string blank(kWidth, ' ');
   for (int row = kTop; row <= kBottom; ++row) {
-    if (colorsEachRow) SetColors(app, kBlack, kWhite);
+    if (colorsEachRow) SetColors(app, Role::kLabel);
     WriteAt(app, row, kLeft, blank);
   }
 }
@@ -67,7 +67,7 @@ void ShowLabel(App& app, const Lines& from, const Lines& shipTo) {
 }
 
 void ShowFromAddress(App& app, const Lines& from) {
-  SetColors(app, kBlack, kWhite);
+  SetColors(app, Role::kLabel);
   PaintArea(app, false);
   WriteFromBlock(app, from);
   WriteAt(app, 17, 17, kTwoDots);

@@ -26,7 +26,7 @@ int AppendLogRecord(const std::string& dataDir, const LogRecord& record) {
 
 void LogLabelRun(App& app, const std::string& labelCount) {
   Locate(app, 15, 35);
-  SetColors(app, kLightGreen + kBlink, kBlack);
+  SetColors(app, Role::kEmphasis);
   WriteText(app, " L O G G I N G ");
   AppendChannel log;
   OpenAppend(app, log, kLogName, IsTornRecord);

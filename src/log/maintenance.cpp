@@ -117,12 +117,12 @@ constexpr std::array<MenuItem, 6> kItems{{
 
 void DrawMaintenanceMenu(App& app) {
   ClearScreen(app);
-  DrawFrame(app, 5, 15, 14, 64, kGreen, kBlack, " Shipping Log Maintance ");
+  DrawFrame(app, 5, 15, 14, 64, Role::kFrame, " Shipping Log Maintance ");
   for (const MenuItem& item : kItems) {
     Locate(app, item.row, 35);
-    SetColors(app, kLightGreen, kBlack);
+    SetColors(app, Role::kLogMenuLetter);
     WriteText(app, item.letter);
-    SetColors(app, kGreen, kBlack);
+    SetColors(app, Role::kLogMenuWord);
     WriteLine(app, item.rest);
   }
 }
@@ -204,7 +204,7 @@ void ArchiveLog(App& app) {
   ClearScreen(app);
   const std::string archive = ArchiveName(app.clock.DateText());
   Locate(app, 10, 20);
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, "The Log file will be saved as ");
   WriteText(app, archive);
   Locate(app, 11, 35);

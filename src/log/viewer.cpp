@@ -49,7 +49,7 @@ void DrawForm(App& app, long total) {
   WriteLine(app, "View Shipping Log");
   Locate(app, 25, 7);
   WriteText(app, "Hit Q to Quit, B for previous record, Any other Key for next record");
-  SetColors(app, kLightMagenta, kBlack);
+  SetColors(app, Role::kFormLabel);
   for (const FormText& label : kLabels) {
     Locate(app, label.row, label.col);
     WriteText(app, label.text);
@@ -80,7 +80,7 @@ void ClearValues(App& app) {
 
 void ShowValues(App& app, long current, const LogRecord& record) {
   const std::array<std::string, kShipToItems>& to = record.shipTo;
-  SetColors(app, kLightGreen, kBlack);
+  SetColors(app, Role::kFormValue);
   Locate(app, 21, 46);
   WriteNumber(app, current);
   Locate(app, 6, 36);

@@ -19,6 +19,7 @@
 #include "shell/events.h"
 #include "shell/frames.h"
 #include "shell/jump.h"
+#include "shell/status_row.h"
 
 namespace parvelt {
 
@@ -54,11 +55,11 @@ void ReturnAddress(App& app) {
   ShowFromAddress(app, app.FromLines);
   app.ResumePoint = 1;
   Locate(app, 14, 21);
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, "Is this the Right");
-  SetColors(app, kLightGreen + kBlink, kBlack);
+  SetColors(app, Role::kEmphasis);
   WriteText(app, " RETURN");
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
   WriteText(app, " Address ?  ");
   std::string answer;
   AskYesNo(app, answer, app.FillChar);
@@ -142,21 +143,18 @@ constexpr std::array<MenuItem, 9> kItems{{
 
 void DrawMainMenu(App& app) {
   ClearScreen(app);
-  DrawFrame(app, 3, 19, 14, 61, kGreen, kBlack, " Shipping Label Main Menu ");
-  Locate(app, 25, 55);
-  SetColors(app, kLightRed, kBlack);
-  WriteText(app, "Package Numbering is ");
-  WriteText(app, app.PackageNumbering ? "ON" : "OFF");
-  Locate(app, 25, 4);
-  SetColors(app, kLightCyan, kBlack);
+  DrawFrame(app, 3, 19, 14, 61, Role::kFrame, " Shipping Label Main Menu ");
+  PaintNumberingStatus(app, StatusPaint::kAsSteps);
+  Locate(app, kStatusRow, kVersionCol);
+  SetColors(app, Role::kStatusInfo);
   WriteText(app, app.VersionText);
-  Locate(app, 25, 26);
+  Locate(app, kStatusRow, kDateCol);
   WriteText(app, app.clock.DateText());
   for (const MenuItem& item : kItems) {
     Locate(app, item.row, item.col);
-    SetColors(app, kLightCyan, kBlack);
+    SetColors(app, Role::kMenuLetter);
     WriteText(app, item.letter);
-    SetColors(app, kCyan, kBlack);
+    SetColors(app, Role::kMenuWord);
     if (item.endLine) {
       WriteLine(app, item.rest);
     } else {
@@ -172,8 +170,8 @@ bool MenuPass(App& app) {
   app.MenuKey.clear();
   while (app.MenuKey.empty()) {
     app.MenuKey = PollKey(app);
-    SetColors(app, kBrown, kBlack);
-    Locate(app, 25, 42);
+    SetColors(app, Role::kStatusClock);
+    Locate(app, kStatusRow, kClockCol);
     WriteText(app, app.clock.TimeText());
     if (app.MenuKey.empty()) {
       // Until a key, an event or the clock's next second, so the menu never spins.
@@ -199,7 +197,7 @@ bool MenuPass(App& app) {
 void Quit(App& app) {
   ClearScreen(app);
   SelectTextMode(app);
-  SetColors(app, kLightGreen, kBlack);
+  SetColors(app, Role::kAtExit);
   ShowScreen(app);
 }
 
@@ -210,7 +208,7 @@ void StartUp(App& app) {
   ShowSplash(app);
   BuildDateText(app, app.TodayText);
   SelectTextMode(app);
-  SetColors(app, kLightGreen, kBlack);
+  SetColors(app, Role::kStartUp);
   Locate(app, 1, 62);
   WriteLine(app, app.TodayText);
   Locate(app, 1, 1);

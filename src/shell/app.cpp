@@ -117,6 +117,11 @@ void SetColors(App& app, int fg, int bg) {
   app.con.SetColors(fg, bg);
 }
 
+void SetColors(App& app, Role role) {
+  const ColorPair colors = ColorsOf(role);
+  SetColors(app, colors.fg, colors.bg);
+}
+
 void SetForeground(App& app, int fg) {
   BeginStep(app);
   app.con.SetForeground(fg);

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "model/colors.h"
 #include "model/console.h"
+#include "shell/roles.h"
 #include "terminal/terminal.h"
 
 namespace parvelt {
@@ -83,6 +84,7 @@ struct Terminated {
 // Console operations, each one step.
 void ClearScreen(App& app);
 void SetColors(App& app, int fg, int bg);
+void SetColors(App& app, Role role);
 void SetForeground(App& app, int fg);
 void Locate(App& app, int row, int col);
 int CursorRow(App& app);

@@ -46,12 +46,12 @@ void NoLogFileExists(App& app, int) {
 
 // Also erases the archive's "File renamed", written before the rename was tried.
 void NoLogFileToRename(App& app, int) {
-  SetColors(app, kRed, kBlack);
+  SetColors(app, Role::kError);
   Locate(app, 22, 32);
   WriteText(app, "No Log File Exists");
   Locate(app, 11, 28);
   WriteLine(app, std::string(20, ' '));
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
 }
 
 void FileNotFound(App& app, int) {

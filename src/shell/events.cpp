@@ -4,6 +4,7 @@
 #include <random>
 
 #include "shell/jump.h"
+#include "shell/status_row.h"
 
 namespace parvelt {
 
@@ -56,12 +57,10 @@ void TogglePackageNumbering(App& app) {
   // Read back as the program reads the cursor: a pending one counts as the start of the next row.
   const int row = app.con.CursorRow();
   const int col = app.con.CursorCol();
-  app.con.Locate(25, 55);
-  app.con.SetColors(kLightRed, kBlack);
-  app.con.Write("Package Numbering is ");
-  app.con.Write(app.PackageNumbering ? "ON " : "OFF");
+  PaintNumberingStatus(app, StatusPaint::kInHandler);
   app.con.Locate(row, col);
-  app.con.SetColors(kGreen, kBlack);
+  const ColorPair text = ColorsOf(Role::kText);
+  app.con.SetColors(text.fg, text.bg);
   app.handlingF9 = false;
 }
 
@@ -86,7 +85,7 @@ void RunScreenSaver(App& app) {
     SetColors(app, RoundHalfEven(r3 * 14 + 1), kBlack);
     WriteText(app, "Hit any key, to return to menu.");
   }
-  SetColors(app, kGreen, kBlack);
+  SetColors(app, Role::kText);
 }
 
 }  // namespace parvelt

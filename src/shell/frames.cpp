@@ -5,9 +5,9 @@
 
 namespace parvelt {
 
-void DrawFrame(App& app, int top, int left, int bottom, int right, int fg, int bg,
+void DrawFrame(App& app, int top, int left, int bottom, int right, Role role,
                std::string_view title) {
-  SetColors(app, fg, bg);
+  SetColors(app, role);
   const std::string rule(static_cast<size_t>(right - left - 1), '\xCD');
   Locate(app, top, left);
   WriteText(app, "\xC9" + rule + "\xBB");
@@ -56,7 +56,7 @@ std::string BannerRow(int row) {
 
 void ShowSplash(App& app) {
   ClearScreen(app);
-  SetColors(app, kLightGreen, kGreen);
+  SetColors(app, Role::kBanner);
   Locate(app, 5, 1);
   WriteLine(app, std::string(74, '\xB0'));
   for (int row = 0; row < kGlyphRows; ++row) WriteLine(app, BannerRow(row));

@@ -8,7 +8,7 @@
 namespace parvelt {
 
 // Leaves the cursor at column 1 of row top + 1 and the frame's colours in force.
-void DrawFrame(App& app, int top, int left, int bottom, int right, int fg, int bg,
+void DrawFrame(App& app, int top, int left, int bottom, int right, Role role,
                std::string_view title);
 void ShowSplash(App& app);
 

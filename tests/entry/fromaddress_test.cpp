@@ -181,6 +181,26 @@ TEST(EditFromAddress, NoAtTheConfirmationBringsBackAnEmptyForm) {
   EXPECT_EQ(s.ReadFile("from.shp").substr(0, 9), "\"Second\",");
 }
 
+// The form is drawn in green on black on a screen cleared in those colours, whatever colours the
+// screen before it left.
+TEST(EditFromAddress, FormInGreenOnAScreenClearedInGreen) {
+  Session s;
+  s.At(0.5).Check([&] {
+    EXPECT_EQ(s.CellAt(2, 40), (Cell{' ', 2, 0}));   // above the frame
+    EXPECT_EQ(s.CellAt(24, 70), (Cell{' ', 2, 0}));  // below it
+    EXPECT_EQ(s.CellAt(5, 5), (Cell{0xC9, 2, 0}));   // the frame's corners
+    EXPECT_EQ(s.CellAt(20, 75), (Cell{0xBC, 2, 0}));
+    EXPECT_EQ(s.CellAt(5, 34), (Cell{'F', 2, 0}));  // " From Address " from column 33
+    EXPECT_EQ(s.CellAt(7, 10), (Cell{'E', 2, 0}));  // the first prompt
+  });
+  s.At(1).Type(Typed("a", "b", "c", "d", "e") + "yn");
+  ASSERT_TRUE(s.RunRoutine([&](App& app) {
+    SetColors(app, 14, 1);
+    EditFromAddress(app, app.FromLines);
+  }));
+  EXPECT_FALSE(s.Exists("from.shp"));
+}
+
 TEST(EditFromAddress, TypedQuoteIsStoredAsApostropheButPrintedAsTyped) {
   Session s;
   Edit(s, Typed("The \"Big\" Shop", "b", "c", "d", "e") + "yy");

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log/log_fixtures.h"
@@ -39,6 +40,11 @@ TEST(LogMaintenanceMenu, DrawsTheFrameAndItems) {
               "\xC9" + std::string(12, '\xCD') + kTitle + std::string(12, '\xCD') + "\xBB");
     EXPECT_EQ(s.Text(14, 15, 1), "\xC8");
     EXPECT_EQ(s.Text(9, 64, 1), "\xBA");
+    // The frame is green on black like the main menu's, corners and title alike.
+    for (const auto& [row, col] : {std::pair{5, 15}, {5, 28}, {14, 64}, {9, 15}}) {
+      EXPECT_EQ(s.CellAt(row, col).fg, 2) << row << "," << col;
+      EXPECT_EQ(s.CellAt(row, col).bg, 0) << row << "," << col;
+    }
     const struct {
       int row;
       std::string item;

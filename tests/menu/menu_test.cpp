@@ -24,6 +24,27 @@ TEST(MainMenu, DrawsFrameItemsAndStatusRow) {
   EXPECT_EQ(s.Run(), 0);
 }
 
+// R asks about the address it shows in three colours: the question green, RETURN blinking light
+// green, and the question goes on in green up to the blinking answer mark.
+TEST(MainMenu, ReturnAddressQuestionInItsColours) {
+  Session s;
+  s.WithReturnAddress();
+  s.At(7).Type("r");
+  s.At(8).Check([&] {
+    EXPECT_EQ(s.Text(14, 21, 36), "Is this the Right RETURN Address ?  ");
+    const struct {
+      int col;
+      int fg;
+    } cells[] = {{21, 2}, {37, 2}, {38, 26}, {44, 26}, {45, 2}, {54, 2}, {56, 2}, {57, 26}};
+    for (const auto& cell : cells) {
+      EXPECT_EQ(s.CellAt(14, cell.col).fg, cell.fg) << cell.col;
+      EXPECT_EQ(s.CellAt(14, cell.col).bg, 0) << cell.col;
+    }
+  });
+  s.At(9).Type("yq");
+  EXPECT_EQ(s.Run(), 0);
+}
+
 // Q arrives 5 or 6 ms before the idle timer runs out and every look at the keyboard costs 1 ms:
 // the menu reads the Q and writes its clock in time, and the 900 s are crossed by the quit
 // sequence's own steps. The program must still end normally on a cleared screen, without the

@@ -168,6 +168,9 @@ TEST(IdleTimer, SaverAfter900SecondsAndKeyReturnsToAFreshMenu) {
     EXPECT_NE(s.Screen().find("Shipping Label Main Menu"), std::string::npos);
     EXPECT_EQ(s.Screen().find("Current date"), std::string::npos);
     EXPECT_EQ(s.MenuDraws(), 2);
+    // The saver ends in green on black, whatever its last message's colour, and the fresh menu is
+    // cleared in those colours.
+    EXPECT_EQ(s.CellAt(20, 40), (Cell{' ', 2, 0}));
   });
   s.Run();
 }

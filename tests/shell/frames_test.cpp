@@ -24,7 +24,7 @@ TEST(DrawFrame, TitleColumnsRoundHalfToEven) {
   for (const Case& c : cases) {
     Session s;
     s.RunRoutine(
-        [&](App& app) { DrawFrame(app, c.top, c.left, c.bottom, c.right, 2, 0, c.title); });
+        [&](App& app) { DrawFrame(app, c.top, c.left, c.bottom, c.right, Role::kFrame, c.title); });
     EXPECT_EQ(s.Text(c.top, c.column, static_cast<int>(c.title.size())), c.title) << c.title;
     EXPECT_EQ(s.CellAt(c.top, c.column - 1).ch, c.column - 1 == c.left ? 0xC9 : 0xCD) << c.title;
   }
@@ -36,7 +36,7 @@ TEST(DrawFrame, BordersCornersAndUntouchedInside) {
     ClearScreen(app);
     Locate(app, 6, 30);
     WriteText(app, "inside");
-    DrawFrame(app, 5, 15, 14, 64, 2, 0, " Shipping Log Maintance ");
+    DrawFrame(app, 5, 15, 14, 64, Role::kFrame, " Shipping Log Maintance ");
     WriteText(app, "next");
   });
   EXPECT_EQ(s.CellAt(5, 15), (Cell{0xC9, 2, 0}));
@@ -58,7 +58,7 @@ TEST(DrawFrame, AdjacentRowsHaveNoSidesAndLongTitleStartsLeft) {
   Session s;
   s.RunRoutine([&](App& app) {
     ClearScreen(app);
-    DrawFrame(app, 10, 30, 11, 40, 2, 0, " A title much wider than the frame ");
+    DrawFrame(app, 10, 30, 11, 40, Role::kFrame, " A title much wider than the frame ");
   });
   EXPECT_EQ(s.CellAt(11, 30).ch, 0xC8);
   EXPECT_EQ(s.CellAt(12, 30).ch, ' ');
@@ -70,7 +70,7 @@ TEST(DrawFrame, HelpFrameFillsTheScreenWithoutScrolling) {
   Session s;
   s.RunRoutine([&](App& app) {
     ClearScreen(app);
-    DrawFrame(app, 1, 1, 25, 80, 13, 3, " Help & Program Info ");
+    DrawFrame(app, 1, 1, 25, 80, Role::kHelpFrame, " Help & Program Info ");
   });
   EXPECT_EQ(s.CellAt(1, 1), (Cell{0xC9, 13, 3}));
   EXPECT_EQ(s.CellAt(25, 80), (Cell{0xBC, 13, 3}));
