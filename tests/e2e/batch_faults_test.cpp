@@ -205,43 +205,54 @@ TEST(BatchFaults, ARowPrintedButNotLoggedIsSaidToBeSo) {
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
 }
 
-// SIGTERM while row 3 prints: the row is finished and logged, then the batch stops. A second
-// signal ends it at once: row 3 is not logged. (The second is another signal, SIGINT first: two
-// SIGTERMs sent together may arrive as one.)
-TEST(BatchFaults, SigtermFinishesTheRowBeingPrintedASecondEndsAtOnce) {
+// A stop signal while row 3 prints: the row is finished and logged, then the batch stops with
+// 128 + the signal. A second signal ends it at once: row 3 is not logged. (The second is another
+// signal, SIGINT first: two SIGTERMs sent together may arrive as one.)
+TEST(BatchFaults, AStopSignalFinishesTheRowBeingPrintedASecondEndsAtOnce) {
   struct Case {
-    int signals;
+    std::vector<int> signals;
+    int status;
+    std::string said;  // the stop line; empty when the process ends at once
     std::vector<std::string> logged;
   };
   const std::vector<Case> cases = {
-      {1, Companies({"Row One", "Row Two", "Row Three"})},
-      {2, Companies({"Row One", "Row Two"})},
+      {{SIGTERM},
+       143,
+       "stopped by signal 15 \\(Terminated\\)",
+       Companies({"Row One", "Row Two", "Row Three"})},
+      {{SIGINT},
+       130,
+       "stopped by signal 2 \\(Interrupt\\)",
+       Companies({"Row One", "Row Two", "Row Three"})},
+      {{SIGHUP},
+       129,
+       "stopped by signal 1 \\(Hangup\\)",
+       Companies({"Row One", "Row Two", "Row Three"})},
+      {{SIGINT, SIGTERM}, 143, "", Companies({"Row One", "Row Two"})},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.signals) + " SIGTERM");
+    SCOPED_TRACE(c.status);
     BatchFolder f;
-    const std::string pidFile = f.dir.Path("batch.pid");
     ProcessResult run;
     {
       FifoPrinter printer(f.dir.Path("printer.fifo"), [&] {
         const pid_t pid = std::stoi(f.dir.Read("batch.pid"));
-        if (c.signals == 2) kill(pid, SIGINT);
-        kill(pid, SIGTERM);
+        for (int sig : c.signals) kill(pid, sig);
         return true;
       });
       run = f.Run(f.dir.Path("printer.fifo"), "echo $$ >batch.pid; ");
       EXPECT_TRUE(printer.ReachedRow3());
     }
-    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(f.Logged(), c.logged);
-    if (c.signals == 1) {
-      ExpectLines(run.err, {"parvelt: labels\\.csv: stopped by signal 15 \\(Terminated\\)",
+    if (c.said.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      ExpectLines(run.err, {"parvelt: labels\\.csv: " + c.said,
                             "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
                             "logged",
                             "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
                             "parvelt: labels\\.csv: 22 labels printed in all"});
-    } else {
-      EXPECT_EQ(run.err, "");
     }
   }
 }
