@@ -62,6 +62,7 @@ constexpr const char* kHelp =
     "                   page a label); default /dev/usb/lp0, else /dev/lp0\n"
     "  TERM, LANG       the terminal type and its character set (UTF-8 or not)\n"
     "  ESCDELAY         ms to wait after Esc for the rest of a key (default 100)\n"
+    "  LINES, COLUMNS   not used: the window's size is the one the terminal reports\n"
     "\n"
     "Exit status: 0 after Quit; 1 when writing standard output fails; 2 for a bad\n"
     "argument or no terminal to run in; 70 for an internal failure;\n"

@@ -63,8 +63,10 @@ void InstallBatchSignalHandlers() {
 
 int BatchStopSignal() { return gBatchStop; }
 
-void NoteHangUp() {
-  if (gSignal == 0) gSignal = SIGHUP;
+void NoteHangUp() { NoteSignal(SIGHUP); }
+
+void NoteSignal(int sig) {
+  if (gSignal == 0) gSignal = sig;
 }
 
 bool TakeStopRequest() {

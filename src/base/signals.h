@@ -11,6 +11,9 @@ int PendingSignal();
 void InstallSignalHandlers();
 // Ends the program as a hang-up would: the terminal went away without one.
 void NoteHangUp();
+// Ends the program as the signal would have, unless another came first (Ctrl-C at the size
+// notice, where no screen can take it as a key).
+void NoteSignal(int sig);
 // Whether a SIGTSTP arrived since the last call.
 bool TakeStopRequest();
 // Stops the process until a SIGCONT.

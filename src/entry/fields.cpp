@@ -3,13 +3,21 @@
 // A field is a run of shaded cells starting at the cursor; the editors read one key at a time with
 // the waiting read, so F9 pressed while they wait is served at the next step, after the key. Each
 // key is handled by the first rule that applies: Enter (with text), Backspace (with text), full
-// field, allowed character, and otherwise one beep. Extended keys reach the editors as code 0 and
-// beep. EraseEcho (left, fill, left) steps back onto the freed cell and shows the fill there.
+// field, a key that types something, and otherwise one beep. Extended keys reach the editors as
+// code 0 and beep. EraseEcho (left, fill, left) steps back onto the freed cell and shows the fill
+// there.
+//
+// The label printer and the log take only " " to "~", so a text line types an accented letter as
+// its ASCII letters (é as e, ß as ss), whether it came as a code page 437 code (é is 130) or as a
+// letter that code page lacks (œ, ø); one that has none beeps. A key whose letters do not all fit
+// types those that do and beeps once.
 #include "entry/fields.h"
 
 #include <algorithm>
 #include <string>
 
+#include "base/ascii_fold.h"
+#include "base/cp437.h"
 #include "shell/events.h"
 
 namespace parvelt {
@@ -19,11 +27,24 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
-bool IsPrintable(char ch) { return ch >= ' ' && ch <= '~'; }
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsPrintable(uint8_t code) { return code >= ' ' && code <= '~'; }
 
-// The editor both EditLine and EditDigits run; only the characters it accepts differ.
-void EditField(App& app, int maxLength, std::string_view fill, bool (*allowed)(char),
+// What a key types into a text line; empty when it types nothing.
+std::string TypedInLine(Key key) {
+  if (key.letter != 0) return std::string(AsciiFold(key.letter));
+  if (IsPrintable(key.code)) return std::string(1, static_cast<char>(key.code));
+  if (key.code >= 0x80) return std::string(AsciiFold(Cp437ToUnicode(key.code)));
+  return {};
+}
+
+// What a key types into a digit field.
+std::string TypedInDigits(Key key) {
+  if (key.code < '0' || key.code > '9') return {};
+  return std::string(1, static_cast<char>(key.code));
+}
+
+// The editor both EditLine and EditDigits run; only what a key types differs.
+void EditField(App& app, int maxLength, std::string_view fill, std::string (*typedBy)(Key),
                std::string& text) {
   text.clear();
   const int row = CursorRow(app);
@@ -32,21 +53,26 @@ void EditField(App& app, int maxLength, std::string_view fill, bool (*allowed)(c
   WriteText(app, std::string(static_cast<size_t>(std::max(maxLength, 0)), shade));
   Locate(app, row, col);
   for (;;) {
-    const char ch = ReadChar(app);
+    const Key key = TakeKey(app);
     const int length = static_cast<int>(text.size());
-    if (ch == kEnter && !text.empty()) {
+    if (key.code == kEnter && !text.empty()) {
       WriteLine(app, std::string(static_cast<size_t>(std::max(maxLength - length, 0)), ' '));
       return;
     }
-    if (ch == kBackspace && !text.empty()) {
+    if (key.code == kBackspace && !text.empty()) {
       text.pop_back();
       WriteText(app, app.EraseEcho);
-    } else if (length >= maxLength || !allowed(ch)) {
-      Beep(app);
-    } else {
-      text += ch;
-      WriteText(app, std::string(1, ch));
+      continue;
     }
+    const std::string typed = typedBy(key);
+    if (length >= maxLength || typed.empty()) {
+      Beep(app);
+      continue;
+    }
+    const std::string fits = typed.substr(0, static_cast<size_t>(maxLength - length));
+    text += fits;
+    WriteText(app, fits);
+    if (fits.size() < typed.size()) Beep(app);
   }
 }
 
@@ -71,11 +97,11 @@ void WaitKey(App& app, std::string& keyText) {
 
 void EditLine(App& app, int maxLength, std::string_view fill, std::string& text) {
   app.EraseEcho = "\x1D" + std::string(fill) + "\x1D";
-  EditField(app, maxLength, fill, IsPrintable, text);
+  EditField(app, maxLength, fill, TypedInLine, text);
 }
 
 void EditDigits(App& app, int maxLength, std::string_view fill, std::string& text) {
-  EditField(app, maxLength, fill, IsDigit, text);
+  EditField(app, maxLength, fill, TypedInDigits, text);
 }
 
 void AskYesNo(App& app, std::string& answer, std::string_view mark) {

@@ -1,6 +1,7 @@
 // A key as the PC keyboard reports it, and the IBM scan codes of the extended keys the program
 // knows. An ordinary character has code 1..255 (code page 437) and scan 0; an extended key has
-// code 0 and its scan code.
+// code 0 and its scan code. A letter code page 437 lacks (œ, ø, ł) has code and scan 0 and the
+// letter itself: a text field types it as its ASCII letters, every other reader sees no character.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,13 @@ namespace parvelt {
 struct Key {
   uint8_t code = 0;
   uint8_t scan = 0;
+  char32_t letter = 0;  // Unicode, for a letter code page 437 lacks; else 0
   bool operator==(const Key&) const = default;
 };
 
 constexpr Key CharKey(uint8_t code) { return Key{code, 0}; }
 constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
+constexpr Key LetterKey(char32_t letter) { return Key{0, 0, letter}; }
 
 inline constexpr uint8_t kScanShiftTab = 15;
 inline constexpr uint8_t kScanF3 = 61;

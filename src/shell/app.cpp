@@ -175,7 +175,7 @@ std::string PollKey(App& app) {
 }
 
 // A waiting read is one step: an event falling due meanwhile does not wake it.
-static Key TakeKey(App& app) {
+Key TakeKey(App& app) {
   BeginStep(app);
   while (app.keys.empty()) WaitForInput(app, -1);
   Key key = app.keys.front();

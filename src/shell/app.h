@@ -102,6 +102,9 @@ std::string PollKey(App& app);
 char ReadChar(App& app);
 // Waits for one key and returns its key text (one character, or code 0 and the scan code).
 std::string ReadKey(App& app);
+// Waits for one key and returns it whole, a letter code page 437 lacks included (for the field
+// editors, which type it as its ASCII letters).
+Key TakeKey(App& app);
 // Waits up to the given seconds; a key arriving meanwhile ends it without being taken, and so does
 // an event. Keys already waiting when it began do not shorten it.
 void Pause(App& app, int seconds);

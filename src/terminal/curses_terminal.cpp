@@ -3,9 +3,12 @@
 // colours and a glyph from the code page 437 table, then lets ncurses send what differs from the
 // real screen. Wait reads the terminal byte by byte (keypad off: curses decodes nothing, so a
 // key reads the same whatever terminfo says) and hands the bytes to the key decoder, sleeping in
-// poll until the deadline, or the escape delay while a sequence is open. A window smaller than the
-// model shows a one-line notice instead, until curses reports a resize; keys typed meanwhile are
-// refused with a beep, since the operator cannot see what they would do.
+// poll until the deadline, or the escape delay while a sequence is open; an open sequence is
+// taken as it stands only when a look finds no byte behind it. The window's size is the
+// terminal's own (TIOCGWINSZ), never LINES and COLUMNS of the environment, which a shell may have
+// left from another window size. A window smaller than the model shows a notice instead, until
+// curses reports a resize; keys typed meanwhile are refused with a beep, since the operator cannot
+// see what they would do, all but Ctrl-C, which ends the program as SIGINT does.
 #define NCURSES_WIDECHAR 1
 #include "terminal/curses_terminal.h"
 
@@ -21,6 +24,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +32,14 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/cp437.h"
 #include "base/signals.h"
 #include "terminal/keydecoder.h"
 #include "terminal/palette.h"
+#include "terminal/size_notice.h"
 
 namespace parvelt {
 
@@ -130,6 +136,12 @@ class CursesTerminal final : public Terminal {
 
 CursesTerminal::CursesTerminal(const Clock& clock)
     : clock_(clock), decoder_(EscapeDelayMs(std::getenv("ESCDELAY")), false) {
+  // LINES=25 COLUMNS=80 left over from `eval $(resize)` in a window of 24 rows would have the size
+  // check pass and row 25 drawn over row 24. They go from the environment, not only from curses'
+  // view (use_env(FALSE) keeps the start-up size through every later resize), so that the size
+  // after a resize is the terminal's too, and the commands the program runs do not take them.
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
   CheckTerminal();
   // Without a locale ncurses takes every wide character as unprintable and draws nothing.
   std::setlocale(LC_ALL, "");
@@ -248,13 +260,15 @@ void CursesTerminal::Render() {
 }
 
 void CursesTerminal::ShowNotice() {
-  const std::string notice = "Parvelt needs an 80 x 25 window; this one is " +
-                             std::to_string(COLS) + " x " + std::to_string(LINES);
+  const std::vector<std::string> rows = SizeNoticeRows(COLS, LINES);
   erase();
   attrset(COLOR_PAIR(StyleOf(palette_, 7, 0).pair));
-  mvaddnstr(0, 0, notice.c_str(), COLS);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    mvaddnstr(static_cast<int>(row), 0, rows[row].c_str(), COLS);
+  }
   attrset(A_NORMAL);
-  move(0, std::min(static_cast<int>(notice.size()), COLS - 1));
+  const int last = static_cast<int>(rows.size()) - 1;
+  move(last, std::min(static_cast<int>(rows.back().size()), COLS - 1));
   refresh();
   noticeShown_ = true;
   paintedValid_ = false;
@@ -318,13 +332,17 @@ CursesTerminal::Read CursesTerminal::ReadByte(int timeoutMs, uint8_t& byte) {
 }
 
 // Refused bytes go on to the program, which beeps at them. While the size notice hides the
-// screen no key goes on: each is thrown away with a beep.
+// screen no key goes on: each is thrown away with a beep, but Ctrl-C, the one way out a window
+// that cannot grow leaves, ends the program as SIGINT would.
 void CursesTerminal::Deliver(std::vector<DecodedKey>& decoded, std::vector<Key>& keys) {
+  constexpr Key kCtrlC = CharKey(3);
   for (const DecodedKey& key : decoded) {
-    if (!WindowFits()) {
-      beep();
-    } else {
+    if (WindowFits()) {
       keys.push_back(key.refused ? kRefusedKey : key.key);
+    } else if (!key.refused && key.key == kCtrlC) {
+      NoteSignal(SIGINT);
+    } else {
+      beep();
     }
   }
   decoded.clear();
@@ -355,15 +373,11 @@ std::vector<Key> CursesTerminal::Wait(int64_t deadlineMs) {
   std::vector<DecodedKey> decoded;
   std::vector<Key> keys;
   // A look without waiting comes once a step, millions of times in a printout: one clock read,
-  // and nothing more unless an open sequence has run out of time.
+  // and nothing more unless an open sequence has run out of time (only a look that finds no byte
+  // behind it may take it as it stands).
   if (const int64_t now = clock_.NowMs(); deadlineMs >= 0 && deadlineMs <= now) {
-    if (now - lastLookMs_ < kLookIntervalMs) {
-      if (const int64_t escape = decoder_.Deadline(); escape >= 0 && now >= escape) {
-        decoder_.Expire(now, decoded);
-        Deliver(decoded, keys);
-      }
-      return keys;
-    }
+    const int64_t escape = decoder_.Deadline();
+    if (now - lastLookMs_ < kLookIntervalMs && (escape < 0 || now < escape)) return keys;
     lastLookMs_ = now;
   }
   bool resized = false;

@@ -205,7 +205,6 @@ void KeyDecoder::Expire(int64_t nowMs, std::vector<DecodedKey>& out) {
 }
 
 void KeyDecoder::Feed(uint8_t byte, int64_t nowMs, std::vector<DecodedKey>& out) {
-  Expire(nowMs, out);
   lastByteMs_ = nowMs;
   switch (state_) {
     case State::kGround:
@@ -240,19 +239,23 @@ void KeyDecoder::Emit(DecodedKey key, std::vector<DecodedKey>& out) {
   params_.clear();
 }
 
-// A sequence cut short by the delay: its introducer alone was Alt with that character.
+// A sequence cut short by the delay: its introducer alone was Alt with that character, and an
+// Escape held for a sequence that did not come is an Escape of its own.
 void KeyDecoder::TakeOpen(std::vector<DecodedKey>& out) {
+  const bool introducerOnly = state_ == State::kEscape ||
+                              ((state_ == State::kCsi || state_ == State::kSs3) && params_.empty());
+  if (alt_ && introducerOnly) out.push_back(Char(kEsc));
   switch (state_) {
     case State::kGround:
       return;
     case State::kEscape:
-      return Emit(alt_ ? kNoMatch : Char(kEsc), out);
+      return Emit(Char(kEsc), out);
     case State::kCsi:
-      return Emit(params_.empty() && !alt_ ? AltWith('[') : kNoMatch, out);
+      return Emit(params_.empty() ? AltWith('[') : kNoMatch, out);
     case State::kSs3:
-      return Emit(params_.empty() && !alt_ ? AltWith('O') : kNoMatch, out);
+      return Emit(params_.empty() ? AltWith('O') : kNoMatch, out);
     case State::kString:
-      return Emit(stringLength_ == 0 && !alt_ ? AltWith(stringKind_) : kNoMatch, out);
+      return Emit(stringLength_ == 0 ? AltWith(stringKind_) : kNoMatch, out);
     case State::kStringEscape:
     case State::kMouse:
       return Emit(kNoMatch, out);
@@ -271,32 +274,29 @@ void KeyDecoder::Ground(uint8_t byte, std::vector<DecodedKey>& out) {
   Emit(DecodedKey{KeyFromChar(byte).value_or(Key{}), false}, out);
 }
 
+// ESC ESC is Alt with a key only when that key's sequence (CSI or SS3) follows at once, as rxvt
+// and others send Alt-Up; otherwise the first ESC is an Escape of its own, so that Escape pressed
+// twice is two keys.
 void KeyDecoder::AfterEscape(uint8_t byte, std::vector<DecodedKey>& out) {
   if (byte == kEsc) {
-    if (alt_) Emit(kNoMatch, out);  // ESC ESC ESC: the first two are one key
+    if (alt_) out.push_back(Char(kEsc));  // ESC ESC ESC: the first is Escape
     state_ = State::kEscape;
-    alt_ = true;  // ESC ESC opens an Alt-held sequence in rxvt and others
+    alt_ = true;
     return;
   }
-  switch (byte) {
-    case '[':
-      state_ = State::kCsi;
-      return;
-    case 'O':
-      state_ = State::kSs3;
-      return;
-    case ']':
-    case 'P':
-      state_ = State::kString;
-      stringKind_ = static_cast<char>(byte);
-      stringLength_ = 0;
-      return;
-    default:
-      break;
+  if (byte == '[' || byte == 'O') {
+    state_ = byte == '[' ? State::kCsi : State::kSs3;
+    return;
   }
-  if (alt_) {  // ESC ESC and then a key: the pair is one key, the key another
-    Emit(kNoMatch, out);
-    return Ground(byte, out);
+  if (alt_) {  // ESC ESC and no sequence: Escape, and the second ESC starts anew with the byte
+    out.push_back(Char(kEsc));
+    alt_ = false;
+  }
+  if (byte == ']' || byte == 'P') {
+    state_ = State::kString;
+    stringKind_ = static_cast<char>(byte);
+    stringLength_ = 0;
+    return;
   }
   if (byte >= 0x80) {
     alt_ = true;

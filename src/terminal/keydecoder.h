@@ -1,11 +1,15 @@
 // Turning the bytes a terminal sends into PC keys. A terminal sends a character as one byte or a
 // UTF-8 sequence, and every other key as an escape sequence: ESC alone is Escape, ESC and a
 // character is that character with Alt, and ESC [ (CSI), ESC O (SS3), ESC ] (OSC) and ESC P (DCS)
-// open control sequences. The decoder is fed one byte at a time with the time it arrived; a
-// sequence still open when the escape delay has passed is taken as it stands (ESC alone: Escape).
-// What comes out is a PC key (a code page 437 character, or code 0 and a scan code) or a refusal:
-// a byte or character the PC keyboard could not have sent. It knows nothing of curses or terminfo,
-// so every terminal's keys are read the same way whatever TERM says.
+// open control sequences; ESC ESC is Alt only when a CSI or SS3 sequence follows it at once (rxvt's
+// Alt-Up), else it is two Escapes. The decoder is fed one byte at a time with the time it was read.
+// Bytes fed one after another belong together however late they were read: a sequence is taken
+// as it stands (ESC alone: Escape) only by Expire, which the reader calls when it has found no
+// byte waiting by the Deadline, so the escape delay decides only how long to wait for bytes that
+// have not yet come. What comes out is a PC key (a code page 437 character, code 0 and a scan
+// code, or a letter code page 437 lacks) or a refusal: a byte or character the PC keyboard could
+// not have sent. It knows nothing of curses or terminfo, so every terminal's keys are read the
+// same way whatever TERM says.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +33,13 @@ class KeyDecoder {
   // utf8: characters arrive as UTF-8 (else one byte each, as Latin-1).
   KeyDecoder(int64_t escapeDelayMs, bool utf8) : escapeDelayMs_(escapeDelayMs), utf8_(utf8) {}
 
-  // Takes one byte that arrived at nowMs; appends the keys it completes.
+  // Takes one byte read at nowMs; appends the keys it completes. It never cuts the open sequence
+  // short, whatever the time.
   void Feed(uint8_t byte, int64_t nowMs, std::vector<DecodedKey>& out);
-  // When an open sequence is to be taken as it stands; -1 when none is open.
+  // Until when the rest of an open sequence is waited for; -1 when none is open.
   int64_t Deadline() const;
-  // Takes an open sequence whose escape delay has run out by nowMs.
+  // Called when no byte is waiting at nowMs: takes an open sequence as it stands once nowMs has
+  // reached its Deadline.
   void Expire(int64_t nowMs, std::vector<DecodedKey>& out);
 
  private:
@@ -62,7 +68,8 @@ class KeyDecoder {
   bool utf8_;
   State state_ = State::kGround;
   int64_t lastByteMs_ = 0;
-  bool alt_ = false;         // the sequence came after an ESC of its own (Alt held)
+  bool alt_ =
+      false;  // an ESC of its own came first: Alt held (after ESC ESC, if a sequence follows)
   std::string params_;       // parameter and intermediate bytes of the open CSI or SS3
   char stringKind_ = 0;      // ']' or 'P' for an open OSC or DCS
   size_t stringLength_ = 0;  // bytes of the open OSC or DCS after its introducer

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/ascii_fold.h"
 #include "base/cp437.h"
 
 namespace parvelt {
@@ -32,6 +33,8 @@ std::optional<Key> KeyFromChar(char32_t ch) {
   }
   if (ch < 0x80) return CharKey(static_cast<uint8_t>(ch));
   if (std::optional<uint8_t> code = UnicodeToCp437(ch)) return CharKey(*code);
+  // The field editors type it as its ASCII letters; the menus take it as any other key.
+  if (!AsciiFold(ch).empty()) return LetterKey(ch);
   return std::nullopt;
 }
 

@@ -19,7 +19,7 @@ class Terminal {
   virtual void Bell() = 0;
   // Keys that arrive until the monotonic deadline in ms (-1: no limit). Returns at once with the
   // keys already there, and empty when the deadline passes or a signal arrives. A byte that no
-  // key could have sent comes as kRefusedKey.
+  // key could have sent comes as kRefusedKey, a letter code page 437 lacks as a LetterKey.
   virtual std::vector<Key> Wait(int64_t deadlineMs) = 0;
 };
 

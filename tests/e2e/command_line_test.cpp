@@ -226,6 +226,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
                             "TERM",
                             "LANG",
                             "ESCDELAY",
+                            "LINES, COLUMNS",
                             "MIT licence",
                             "Exit status: 0",
                             "; 1 ",

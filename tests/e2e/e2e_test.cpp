@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <regex>
@@ -123,6 +124,85 @@ TEST_F(EndToEnd, LabelRunWithACorrection) {
       "\"45 Harbour Road\",\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"Fragile, this side up\"\r\n");
   EXPECT_TRUE(std::regex_match(log, record)) << log;
   Quit();
+}
+
+// The label printer and the log take only " " to "~": an accented letter is typed as its ASCII
+// letters (é as e, ß as ss, Œ as OE), from a UTF-8 terminal and from a one-byte (Latin-1) one
+// alike; a character with none (the euro sign) is dropped with a beep.
+TEST_F(EndToEnd, AccentedLettersAreTypedAsTheirBaseLetters) {
+  struct Way {
+    const char* locale;
+    bool utf8;
+    std::vector<std::string> typed;
+  };
+  const Way ways[] = {
+      {"C.UTF-8",
+       true,
+       {"Caf\u00e9 \u0152uvre Lt\u00e9e", "12 Gro\u00dfe Stra\u00dfe",
+        "Montr\u00e9"
+        "al",
+        "Qu\u00e9"
+        "bec",
+        "H2X\u20ac 1Y4",
+        "Fragile: \u00e7"
+        "a, \u00f1, \u00fc, \u00f8!"}},
+      {"C",
+       false,
+       {"Caf\xe9 \xc6r\xf8",
+        "12 Gro\xdf"
+        "e Stra\xdf"
+        "e",
+        "Montr\xe9"
+        "al",
+        "Qu\xe9"
+        "bec",
+        "H2X 1Y4",
+        "Fragile: \xe7"
+        "a, \xf1, \xfc, \xf8!"}},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.locale);
+    TmuxProgram program;
+    ASSERT_TRUE(program.Start({.locale = way.locale}));
+    ASSERT_TRUE(program.ReachMenu()) << program.Screen();
+    program.Keys({"l"});
+    ASSERT_TRUE(program.WaitForText("Enter Company Name")) << program.Screen();
+    for (const std::string& line : way.typed) {
+      if (way.utf8) {
+        program.Type(line);
+      } else {
+        std::vector<std::string> args{"send-keys", "-H"};
+        for (char byte : line) {
+          char hex[3];
+          std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+          args.emplace_back(hex);
+        }
+        program.Tmux(args);
+      }
+      program.Keys({"Enter"});
+    }
+    ASSERT_TRUE(program.WaitForText("Is This Label Right (Y/N)?")) << program.Screen();
+    EXPECT_NE(program.Screen().find("Montreal, Quebec"), std::string::npos) << program.Screen();
+    program.Keys({"y"});
+    ASSERT_TRUE(program.WaitForText("How Many Labels?")) << program.Screen();
+    program.Type("1");
+    program.Keys({"Enter"});
+    ASSERT_TRUE(program.WaitFor([&] { return program.MenuShown(); })) << program.Screen();
+
+    const std::string company = way.utf8 ? "Cafe OEuvre Ltee" : "Cafe AEro";
+    const std::vector<std::string> to = {
+        company,  "12 Grosse Strasse", "Montreal",
+        "Quebec", "H2X 1Y4",           std::string(15, ' ') + "Fragile: ca, n, u, o!"};
+    EXPECT_EQ(program.dir().Read("printer.prn"), Label(to, std::string(38, ' ') + " 1  of 1 "));
+    const std::string log = program.dir().Read("ship.shp");
+    EXPECT_NE(log.find(",\"1\",\"" + company +
+                       "\",\"12 Grosse Strasse\",\"Montreal\",\"Quebec\",\"H2X 1Y4\","
+                       "\"Fragile: ca, n, u, o!\"\r\n"),
+              std::string::npos)
+        << log;
+    program.Keys({"q"});
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Screen();
+  }
 }
 
 TEST_F(EndToEnd, SampleLabelWithNumberingOff) {

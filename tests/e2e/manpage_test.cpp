@@ -71,6 +71,8 @@ TEST(ManPage, RendersWithoutWarningsWithinEightyColumns) {
                             "TERM",
                             "LANG",
                             "ESCDELAY",
+                            "LINES, COLUMNS",
+                            "Ctrl-C ends Parvelt",
                             "CAP_SYS_TIME",
                             "usermod -aG lp",
                             "Error 70 has occured",

@@ -13,14 +13,21 @@ constexpr int64_t kDelay = 100;
 
 DecodedKey Ch(uint8_t code) { return DecodedKey{CharKey(code), false}; }
 DecodedKey Ext(uint8_t scan) { return DecodedKey{ExtendedKey(scan), false}; }
+DecodedKey Letter(char32_t letter) { return DecodedKey{LetterKey(letter), false}; }
 const DecodedKey kNone = Ext(kScanNoMatch);
 
-// Feeds the bytes as one read, then lets the escape delay pass.
-std::vector<DecodedKey> Decode(std::string_view bytes, bool utf8 = true) {
-  KeyDecoder decoder(kDelay, utf8);
+// Feeds the bytes as one read, each spacingMs after the one before (a loaded machine reads them
+// late, but finds each waiting), then lets the escape delay pass with nothing behind them.
+std::vector<DecodedKey> Decode(std::string_view bytes, bool utf8 = true, int64_t delayMs = kDelay,
+                               int64_t spacingMs = 0) {
+  KeyDecoder decoder(delayMs, utf8);
   std::vector<DecodedKey> out;
-  for (char byte : bytes) decoder.Feed(static_cast<uint8_t>(byte), 0, out);
-  decoder.Expire(kDelay, out);
+  int64_t now = 0;
+  for (char byte : bytes) {
+    decoder.Feed(static_cast<uint8_t>(byte), now, out);
+    now += spacingMs;
+  }
+  decoder.Expire(now + delayMs, out);
   EXPECT_EQ(decoder.Deadline(), -1) << "a sequence left open";
   return out;
 }
@@ -30,6 +37,7 @@ std::string Show(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& key : keys) {
     text +=
         key.refused ? "refused" : std::to_string(key.key.code) + ":" + std::to_string(key.key.scan);
+    if (key.key.letter != 0) text += ":U+" + std::to_string(static_cast<uint32_t>(key.key.letter));
     text += ' ';
   }
   return text;
@@ -55,6 +63,8 @@ const Case kCases[] = {
     {"e acute", "\xc3\xa9", {Ch(0x82)}},
     {"pound, degree", "\xc2\xa3\xc2\xb0", {Ch(0x9C), Ch(0xF8)}},
     {"light shade, three bytes", "\xe2\x96\x91", {Ch(176)}},
+    {"o-e ligature, o-slash, L-stroke: letters 437 lacks", "\xc5\x93\xc3\xb8\xc5\x81",
+     {Letter(U'\u0153'), Letter(U'\u00f8'), Letter(U'\u0141')}},
     {"euro is not in 437", "\xe2\x82\xac" "a", {kRefused, Ch('a')}},
     {"CJK is not in 437", "\xe4\xb8\xad", {kRefused}},
     {"emoji, four bytes", "\xf0\x9f\x98\x80x", {kRefused, Ch('x')}},
@@ -98,6 +108,8 @@ const Case kCases[] = {
     {"rxvt Ctrl arrows, Shift arrows", "\x1bOa\x1bOd\x1b[c", {Ext(141), Ext(115), Ext(77)}},
     {"rxvt Ctrl-Home, Shift-Del", "\x1b[7^\x1b[3$", {Ext(119), Ext(83)}},
     {"ESC ESC [ A: rxvt Alt-Up", "\x1b\x1b[A", {Ext(152)}},
+    {"ESC ESC O P: Alt-F1", "\x1b\x1bOP", {Ext(104)}},
+    {"ESC ESC [ 1 ; 5 A: Alt-Ctrl-Up has no PC code", "\x1b\x1b[1;5A", {kNone}},
     // The keypad in application mode.
     {"keypad digits", "\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
      {Ch('0'), Ch('1'), Ch('2'), Ch('3'), Ch('4'), Ch('5'), Ch('6'), Ch('7'), Ch('8'), Ch('9')}},
@@ -116,8 +128,17 @@ const Case kCases[] = {
     {"Alt-] Alt-P alone", "\x1b]\x1bP", {Ext(27), Ext(25)}},
     {"Alt-P then Alt-A", "\x1bP\x1b" "a", {Ext(25), Ext(30)}},
     {"Alt-e-acute", "\x1b\xc3\xa9", {kNone}},
-    {"ESC ESC", "\x1b\x1b", {kNone}},
-    {"ESC ESC then a key", "\x1b\x1bx", {kNone, Ch('x')}},
+    {"Alt-o-e ligature", "\x1b\xc5\x93", {kNone}},
+    // Escape pressed twice or more is that many Escapes, unless a key's sequence follows at once.
+    {"ESC ESC", "\x1b\x1b", {Ch(27), Ch(27)}},
+    {"ESC ESC ESC", "\x1b\x1b\x1b", {Ch(27), Ch(27), Ch(27)}},
+    {"ESC ESC then Alt-x", "\x1b\x1bx", {Ch(27), Ext(45)}},
+    {"ESC ESC then Up", "\x1b\x1b\x1b[A", {Ch(27), Ext(152)}},
+    {"ESC ESC [ alone: Escape, Alt-[", "\x1b\x1b[", {Ch(27), Ext(26)}},
+    {"ESC ESC O alone: Escape, Alt-O", "\x1b\x1bO", {Ch(27), Ext(24)}},
+    {"ESC ESC P alone: Escape, Alt-P", "\x1b\x1bP", {Ch(27), Ext(25)}},
+    {"ESC ESC then an OSC", "\x1b\x1b]0;x\x07", {Ch(27), kNone}},
+    {"ESC ESC then e-acute", "\x1b\x1b\xc3\xa9", {Ch(27), kNone}},
     // Other complete sequences: one key that matches nothing each, nothing typed.
     {"F13 F20", "\x1b[25~\x1b[34~", {kNone, kNone}},
     {"unknown CSI", "\x1b[?1;2c", {kNone}},
@@ -141,6 +162,19 @@ TEST(KeyDecoder, BytesToPcKeys) {
   for (const Case& c : kCases) EXPECT_EQ(Show(Decode(c.bytes)), Show(c.keys)) << c.what;
 }
 
+// Bytes that have arrived are read as they belong together whatever the delay (ESCDELAY=0 as
+// well) and however late each is read: the delay only bounds the wait for bytes still to come.
+TEST(KeyDecoder, ArrivedBytesAreOneKeyWhateverTheDelay) {
+  for (const int64_t delayMs : {int64_t{0}, int64_t{1}, int64_t{5000}}) {
+    for (const int64_t spacingMs : {int64_t{0}, int64_t{250}}) {
+      for (const Case& c : kCases) {
+        EXPECT_EQ(Show(Decode(c.bytes, true, delayMs, spacingMs)), Show(c.keys))
+            << c.what << ", delay " << delayMs << " ms, read " << spacingMs << " ms apart";
+      }
+    }
+  }
+}
+
 // Without a UTF-8 locale each byte is one Latin-1 character.
 TEST(KeyDecoder, OneByteCharacters) {
   EXPECT_EQ(Show(Decode("\xe9\xa3"
@@ -152,9 +186,12 @@ TEST(KeyDecoder, OneByteCharacters) {
             Show({Ch(0x82), Ch(0x9C), Ch('a')}));
   EXPECT_EQ(Show(Decode("\xa4\x85", false)), Show({kRefused, kRefused}));  // currency sign, NEL
   EXPECT_EQ(Show(Decode("\x1b\xe9", false)), Show({kNone}));
+  EXPECT_EQ(Show(Decode("\xf8\xd8", false)), Show({Letter(U'\u00f8'), Letter(U'\u00d8')}));  // ø Ø
 }
 
 // A sequence split between two reads is one key while the second part comes within the delay.
+// The reader looks once more just before the second part comes: from the deadline on, that look
+// finds nothing and takes the open sequence as it stands.
 TEST(KeyDecoder, JoinsSplitSequencesWithinTheDelay) {
   struct Split {
     std::string_view first, second;
@@ -166,10 +203,13 @@ TEST(KeyDecoder, JoinsSplitSequencesWithinTheDelay) {
       {"\x1b[2", "0~", kDelay - 1, {Ext(67)}},
       {"\x1b", "OP", kDelay - 1, {Ext(59)}},
       {"\xe2\x96", "\x91", 30, {Ch(176)}},
-      {"\x1b", "[20~", kDelay, {Ch(27), Ch('['), Ch('2'), Ch('0'), Ch('~')}},
+      {"\x1b", "[20~", kDelay + 1, {Ch(27), Ch('['), Ch('2'), Ch('0'), Ch('~')}},
       {"\x1b", "x", 500, {Ch(27), Ch('x')}},
-      {"\x1b[", "A", kDelay, {Ext(26), Ch('A')}},
-      {"\xe2", "\x96\x91", kDelay, {kRefused, kRefused, kRefused}},
+      {"\x1b[", "A", kDelay + 1, {Ext(26), Ch('A')}},
+      {"\xe2", "\x96\x91", kDelay + 1, {kRefused, kRefused, kRefused}},
+      {"\x1b", "\x1b", 60, {Ch(27), Ch(27)}},  // Escape twice, quickly
+      {"\x1b\x1b", "[A", kDelay - 1, {Ext(152)}},
+      {"\x1b\x1b", "[A", kDelay + 1, {Ch(27), Ch(27), Ch('['), Ch('A')}},
   };
   for (const Split& s : splits) {
     KeyDecoder decoder(kDelay, true);
@@ -177,7 +217,7 @@ TEST(KeyDecoder, JoinsSplitSequencesWithinTheDelay) {
     for (char byte : s.first) decoder.Feed(static_cast<uint8_t>(byte), 1000, out);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(decoder.Deadline(), 1000 + kDelay);
-    decoder.Expire(1000 + s.gapMs - 1, out);  // a look just before the second part
+    decoder.Expire(1000 + s.gapMs - 1, out);  // a look that finds nothing, just before
     for (char byte : s.second) decoder.Feed(static_cast<uint8_t>(byte), 1000 + s.gapMs, out);
     decoder.Expire(5000, out);
     EXPECT_EQ(Show(out), Show(s.keys)) << s.first << " +" << s.gapMs << "ms";

@@ -131,13 +131,15 @@ TEST_P(TmuxSignal, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
 TEST_F(Tmux, SmallWindowShowsNoticeUntilResized) {
   ASSERT_TRUE(tmux.Start({.height = 24}));
   ASSERT_TRUE(tmux.WaitFor([&] {
-    return tmux.Row(1) == "Parvelt needs an 80 x 25 window; this one is 80 x 24";
+    return tmux.Row(1) ==
+           "Parvelt needs an 80 x 25 window; this one is 80 x 24; Ctrl-C ends Parvelt";
   })) << tmux.Screen();
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.ReachMenu()) << tmux.Screen();
   tmux.Resize(60, 25);
   ASSERT_TRUE(tmux.WaitFor([&] {
-    return tmux.Row(1) == "Parvelt needs an 80 x 25 window; this one is 60 x 25";
+    return tmux.Row(1) == "Parvelt needs an 80 x 25 window; this one is 60 x 25;" &&
+           tmux.Row(2) == "Ctrl-C ends Parvelt";
   })) << tmux.Screen();
   EXPECT_FALSE(Shows(tmux, kMenuTitle));
   tmux.Resize(80, 25);
