@@ -23,7 +23,7 @@ struct Address {
 };
 
 // Commas, a double quote (printed as typed, logged as an apostrophe), blank lines, accented
-// letters in the file that the operator types without their marks, every field at its limit,
+// letters (typed as their code page 437 codes: é 130, ö 148, ß 225), every field at its limit,
 // a count with a leading zero, and a count of 0 (printer opened, nothing printed, still logged).
 const std::vector<Address> kAddresses = {
     {{"Northern Supply Ltd.", "45 Harbour Road", "Halifax", "Nova Scotia", "B3H 1A1",
@@ -31,7 +31,12 @@ const std::vector<Address> kAddresses = {
      "2",
      "Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,\"Fragile, this side "
      "up\",2"},
-    {{"Say \"Hi\" Co", " ", "Montreal", "Quebec", "H2X 1Y4", " "},
+    {{"Say \"Hi\" Co", " ",
+      "Montr\x82"
+      "al",
+      "Qu\x82"
+      "bec",
+      "H2X 1Y4", " "},
      "07",
      "\"Say \"\"Hi\"\" Co\",,Montréal,Québec,H2X 1Y4,,07"},
     {{std::string(40, 'A'), std::string(40, 'B'), std::string(19, 'C'), std::string(19, 'D'),
@@ -39,7 +44,10 @@ const std::vector<Address> kAddresses = {
      "0",
      std::string(40, 'A') + "," + std::string(40, 'B') + "," + std::string(19, 'C') + "," +
          std::string(19, 'D') + "," + std::string(19, 'E') + "," + std::string(42, 'F') + ",0"},
-    {{"Koln Spedition", "Strasse 1", "Koln", "NRW", "50667", "x"},
+    {{"K\x94ln Spedition",
+      "Stra\xE1"
+      "e 1",
+      "K\x94ln", "NRW", "50667", "x"},
      "1",
      "Köln Spedition,Straße 1,Köln,NRW,50667,x,1"},
 };
