@@ -2,7 +2,9 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
@@ -56,6 +58,46 @@ int SetWall(struct tm t) {
   return settimeofday(&tv, nullptr) == 0 ? 0 : errno;
 }
 
+void Tick(int /*signal*/) {}
+
+// SIGALRM with a handler that does nothing, without SA_RESTART, every periodUs of real time; a
+// tick that lands just before a wait begins only delays the look at the clock to the next one.
+class AlarmTicker : public Ticker {
+ public:
+  explicit AlarmTicker(long periodUs) {
+    struct sigaction tick {};
+    tick.sa_handler = Tick;
+    sigemptyset(&tick.sa_mask);
+    sigaction(SIGALRM, &tick, &oldAction_);
+    const itimerval every{{0, periodUs}, {0, periodUs}};
+    setitimer(ITIMER_REAL, &every, &oldTimer_);
+  }
+  ~AlarmTicker() override {
+    setitimer(ITIMER_REAL, &oldTimer_, nullptr);
+    sigaction(SIGALRM, &oldAction_, nullptr);
+  }
+  AlarmTicker(const AlarmTicker&) = delete;
+  AlarmTicker& operator=(const AlarmTicker&) = delete;
+
+ private:
+  struct sigaction oldAction_ {};
+  itimerval oldTimer_{};
+};
+
+constexpr long kFakeTickUs = 500;  // the real time between two of the fake clock's ticks
+constexpr int kFakePollMs = 1;     // the most real time the fake clock's Poll waits
+
+class FakeTicker : public AlarmTicker {
+ public:
+  FakeTicker(FakeClock& clock, int tickMs)
+      : AlarmTicker(kFakeTickUs), clock_(clock), tickMs_(tickMs) {}
+  void Broken() override { clock_.Advance(tickMs_); }
+
+ private:
+  FakeClock& clock_;
+  int tickMs_;
+};
+
 }  // namespace
 
 std::string SystemClock::DateText() const {
@@ -101,6 +143,14 @@ int SystemClock::SetTime(int hour, int minute, int second) {
   return SetWall(t);
 }
 
+int SystemClock::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  return poll(fds, count, timeoutMs);
+}
+
+std::unique_ptr<Ticker> SystemClock::StartTicker(int tickMs) {
+  return std::make_unique<AlarmTicker>(std::max(1, tickMs) * 1000L);
+}
+
 FakeClock::FakeClock(int month, int day, int year, int hour, int minute, int second) {
   wallMs_ = (DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1000;
 }
@@ -132,6 +182,17 @@ int FakeClock::SetTime(int hour, int minute, int second) {
   int64_t day = wallMs_ / 86400000;
   wallMs_ = day * 86400000 + (hour * 3600 + minute * 60 + second) * 1000LL;
   return 0;
+}
+
+int FakeClock::Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+  if (timeoutMs < 0) return poll(fds, count, -1);
+  const int ready = poll(fds, count, std::min(timeoutMs, kFakePollMs));
+  if (ready == 0) Advance(timeoutMs);
+  return ready;
+}
+
+std::unique_ptr<Ticker> FakeClock::StartTicker(int tickMs) {
+  return std::make_unique<FakeTicker>(*this, tickMs);
 }
 
 void FakeClock::Advance(int64_t ms) {

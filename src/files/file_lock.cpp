@@ -1,18 +1,12 @@
 // The wait blocks in the kernel (F_OFD_SETLKW) so that it is woken the moment the holder lets go:
 // a station polling with sleeps would rarely find the lock free while others append back to back.
-// A timer ticks every 50 ms (SIGALRM, with a handler that does nothing, without SA_RESTART) to
-// break the wait for a look at the clock; a tick that lands just before the wait begins only
-// delays that look to the next tick. Timer and handler are put back when the wait ends.
+// The clock's ticker breaks the wait every 50 ms of the clock's time for a look at the deadline.
 #include "files/file_lock.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 
 #include "base/errors.h"
 #include "base/signals.h"
@@ -21,46 +15,7 @@ namespace parvelt {
 
 namespace {
 
-constexpr long kTickUs = 50'000;
-
-int64_t NowMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
-
-#ifdef F_OFD_SETLK
-constexpr int kSetLock = F_OFD_SETLK;
-constexpr int kWaitLock = F_OFD_SETLKW;
-#else
-constexpr int kSetLock = F_SETLK;
-constexpr int kWaitLock = F_SETLKW;
-#endif
-
-void Tick(int /*signal*/) {}
-
-// The ticking timer for the length of one wait.
-class TickScope {
- public:
-  TickScope() {
-    struct sigaction tick {};
-    tick.sa_handler = Tick;
-    sigemptyset(&tick.sa_mask);
-    sigaction(SIGALRM, &tick, &oldAction_);
-    const itimerval every{{0, kTickUs}, {0, kTickUs}};
-    setitimer(ITIMER_REAL, &every, &oldTimer_);
-  }
-  ~TickScope() {
-    setitimer(ITIMER_REAL, &oldTimer_, nullptr);
-    sigaction(SIGALRM, &oldAction_, nullptr);
-  }
-  TickScope(const TickScope&) = delete;
-  TickScope& operator=(const TickScope&) = delete;
-
- private:
-  struct sigaction oldAction_ {};
-  itimerval oldTimer_{};
-};
+constexpr int kTickMs = 50;
 
 // One lock request by command; 0 when the lock is held, else the errno.
 int Request(int fd, int command, short type) {
@@ -85,27 +40,26 @@ void UnlockWholeFile(int fd) {
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
-  fcntl(fd, kSetLock, &lock);
+  fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-int LockWholeFile(int fd) { return LockWholeFile(fd, F_WRLCK); }
-
-int LockWholeFile(int fd, short type) {
-  int err = Request(fd, kSetLock, type);
+int LockWholeFile(int fd, Clock& clock, short type) {
+  int err = Request(fd, F_OFD_SETLK, type);
   if (err == 0) return kOk;
   if (err != EAGAIN && err != EACCES && err != EINTR) return FileErrorCode(err);
-  const int64_t deadline = NowMs() + kLockWaitMs;
-  const TickScope ticks;
+  const int64_t deadline = clock.NowMs() + kLockWaitMs;
+  const std::unique_ptr<Ticker> ticker = clock.StartTicker(kTickMs);
   for (;;) {
-    err = Request(fd, kWaitLock, type);
+    err = Request(fd, F_OFD_SETLKW, type);
     if (err == 0) return kOk;
-    if (err != EINTR) return FileErrorCode(err);  // EDEADLK among them, on the classic locks
+    if (err != EINTR) return FileErrorCode(err);
+    ticker->Broken();
     // A signal that ends the program must not wait out the 10 seconds.
-    if (NowMs() >= deadline || PendingSignal() != 0) return kPermissionDenied;
+    if (clock.NowMs() >= deadline || PendingSignal() != 0) return kPermissionDenied;
   }
 }
 
-int OpenLocked(const std::string& path, int& fd) {
+int OpenLocked(const std::string& path, Clock& clock, int& fd) {
   fd = -1;
   for (;;) {
     short type = F_WRLCK;
@@ -115,7 +69,7 @@ int OpenLocked(const std::string& path, int& fd) {
       opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (opened < 0) return FileErrorCode(errno);
-    if (const int code = LockWholeFile(opened, type)) {
+    if (const int code = LockWholeFile(opened, clock, type)) {
       close(opened);
       return code;
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "files/io.h"
 #include "files/names.h"
 
 #if defined(__x86_64__)
@@ -77,22 +78,18 @@ void TextReader::Fill() {
   pos_ = 0;
   len_ = 0;
   if (ended_) return;
-  for (;;) {
-    ssize_t n = read(fd_, buffer_.data(), kBlockSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n > 0) {
-      len_ = static_cast<size_t>(n);
-      quotesMarked_ = false;
-      if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
-        len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
-        finalBlock_ = true;
-      }
-      if (len_ == 0) ended_ = true;
-    } else {
-      if (n < 0) error_ = FileErrorCode(errno);
-      ended_ = true;
+  const ssize_t n = Restarted([this] { return read(fd_, buffer_.data(), kBlockSize); });
+  if (n > 0) {
+    len_ = static_cast<size_t>(n);
+    quotesMarked_ = false;
+    if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
+      len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
+      finalBlock_ = true;
     }
-    return;
+    if (len_ == 0) ended_ = true;
+  } else {
+    if (n < 0) error_ = FileErrorCode(errno);
+    ended_ = true;
   }
 }
 

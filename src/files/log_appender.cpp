@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "files/file_lock.h"
+#include "files/io.h"
 #include "files/item_reader.h"
 #include "files/names.h"
 
@@ -19,25 +20,6 @@ namespace {
 
 constexpr off_t kTailWindow = 128;
 constexpr off_t kLineWindow = 4096;  // far longer than any record the program writes
-
-// Writes all bytes at the offset, or at the current position when it is negative (a device has
-// no position); returns how many made it, errno set when short.
-size_t WriteAllAt(int fd, std::string_view bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const char* from = bytes.data() + done;
-    const size_t left = bytes.size() - done;
-    const ssize_t n = offset < 0 ? write(fd, from, left)
-                                 : pwrite(fd, from, left, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
 
 // Where an append goes and what must be done first.
 struct AppendPlan {
@@ -66,7 +48,7 @@ size_t PlanEnd(const std::string& window, off_t start, AppendPlan& plan) {
 AppendPlan PlanAppend(int fd, off_t size, TornRecordRule isTorn) {
   const off_t start = std::max<off_t>(0, size - kLineWindow);
   std::string window(static_cast<size_t>(size - start), '\0');
-  ssize_t n = pread(fd, window.data(), window.size(), start);
+  ssize_t n = Restarted([&] { return pread(fd, window.data(), window.size(), start); });
   window.resize(n > 0 ? static_cast<size_t>(n) : 0);
   AppendPlan plan;
   const std::string_view text = std::string_view(window).substr(0, PlanEnd(window, start, plan));
@@ -91,16 +73,16 @@ AppendPlan PlanAppend(int fd, off_t size, TornRecordRule isTorn) {
 
 }  // namespace
 
-LogAppender::LogAppender(std::string dir, std::string name, TornRecordRule isTorn)
-    : dir_(std::move(dir)), name_(std::move(name)), isTorn_(isTorn) {}
+LogAppender::LogAppender(std::string dir, std::string name, TornRecordRule isTorn, Clock& clock)
+    : dir_(std::move(dir)), name_(std::move(name)), isTorn_(isTorn), clock_(clock) {}
 
 LogAppender::~LogAppender() {
   if (fd_ >= 0) close(fd_);
 }
 
 int LogAppender::Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
-                      std::unique_ptr<LogAppender>& out) {
-  std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn));
+                      Clock& clock, std::unique_ptr<LogAppender>& out) {
+  std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn, clock));
   if (const int code = appender->Prepare()) return code;
   out = std::move(appender);
   return kOk;
@@ -112,7 +94,7 @@ int LogAppender::OpenNamed() {
   std::string target = FindName(dir_, name_);
   if (target.empty()) target = name_;
   path_ = DataPath(dir_, target);
-  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
   if (fd_ < 0) return CreateErrorCode(errno);
   struct stat st {};
   if (fstat(fd_, &st) != 0) return FileErrorCode(errno);
@@ -131,7 +113,7 @@ int LogAppender::Prepare() {
       if (const int code = OpenNamed()) return Drop(code);
     }
     if (device_) return kOk;  // a device is written as it comes: no position, no lock
-    if (const int code = LockWholeFile(fd_)) return Drop(code);
+    if (const int code = LockWholeFile(fd_, clock_)) return Drop(code);
     if (StillNamed(fd_, path_)) break;
     Drop(kOk);
   }
@@ -166,7 +148,7 @@ int LogAppender::Release(int code) {
 // A device (the log linked to /dev/null) takes a plain write; it cannot be flushed, and its
 // refusal to be is no failure.
 int LogAppender::WriteDevice(std::string_view bytes) const {
-  const size_t written = WriteAllAt(fd_, bytes, -1);
+  const size_t written = WriteAll(fd_, bytes);
   if (written < bytes.size()) return FileErrorCode(errno);
   if (fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
     return FileErrorCode(errno);
@@ -185,7 +167,7 @@ int LogAppender::Write(std::string_view bytes) {
   // The line end an unfinished last line needs goes in the same write as the record.
   const std::string joined = lead_.empty() ? std::string() : lead_ + std::string(bytes);
   if (!lead_.empty()) bytes = joined;
-  const size_t written = WriteAllAt(fd_, bytes, position_);
+  const size_t written = WriteAll(fd_, bytes, position_);
   if (written < bytes.size() || fsync(fd_) != 0) return Release(Undo(written));
   lead_.clear();
   position_ += static_cast<off_t>(written);
@@ -198,7 +180,7 @@ int LogAppender::Write(std::string_view bytes) {
 int LogAppender::Undo(size_t written) {
   const int code = FileErrorCode(errno);
   if (written > 0) {
-    WriteAllAt(fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_);
+    WriteAll(fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_);
     if (position_ + static_cast<off_t>(written) > originalSize_) {
       if (ftruncate(fd_, originalSize_) != 0) return code;
     }

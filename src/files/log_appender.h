@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace parvelt {
 
 // True when the last line of the text, not empty and without its line end, is what a killed
@@ -26,9 +28,10 @@ using TornRecordRule = bool (*)(std::string_view lastLine);
 
 class LogAppender {
  public:
-  // Opens the log and takes its lock (kPermissionDenied when another station keeps it 10 s).
+  // Opens the log and takes its lock (kPermissionDenied when another station keeps it 10 s of
+  // the clock's time, which every later wait for the lock reads too).
   static int Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
-                  std::unique_ptr<LogAppender>& out);
+                  Clock& clock, std::unique_ptr<LogAppender>& out);
   ~LogAppender();
   LogAppender(const LogAppender&) = delete;
   LogAppender& operator=(const LogAppender&) = delete;
@@ -40,7 +43,7 @@ class LogAppender {
   int Close();
 
  private:
-  LogAppender(std::string dir, std::string name, TornRecordRule isTorn);
+  LogAppender(std::string dir, std::string name, TornRecordRule isTorn, Clock& clock);
   int OpenNamed();
   int Prepare();
   int Drop(int code);
@@ -51,6 +54,7 @@ class LogAppender {
   std::string dir_;
   std::string name_;
   TornRecordRule isTorn_;
+  Clock& clock_;
   std::string path_;  // the file as it was named when it was opened
   int fd_ = -1;
   bool device_ = false;     // a character device: written as it comes

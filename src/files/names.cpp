@@ -64,18 +64,19 @@ std::string DataPath(const std::string& dir, std::string_view name) {
 
 // Another station may be appending to the file: the deletion waits for its lock, and a file
 // renamed meanwhile is looked up again by its name.
-int DeleteDataFile(const std::string& dir, std::string_view name) {
+int DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock) {
   const std::string found = FindName(dir, name);
   if (found.empty()) return kFileNotFound;
   const std::string path = DataPath(dir, found);
   int held = -1;
-  if (const int code = OpenLocked(path, held)) return code;
+  if (const int code = OpenLocked(path, clock, held)) return code;
   const int code = unlink(path.c_str()) == 0 ? kOk : FileErrorCode(errno);
   close(held);
   return code;
 }
 
-int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to) {
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
+                   Clock& clock) {
   const std::string source = FindName(dir, from);
   if (source.empty()) return kFileNotFound;
   const std::string existing = FindName(dir, to);
@@ -83,7 +84,7 @@ int RenameDataFile(const std::string& dir, std::string_view from, std::string_vi
   const std::string src = DataPath(dir, source);
   const std::string dst = DataPath(dir, to);
   int held = -1;
-  if (const int code = OpenLocked(src, held)) return code;
+  if (const int code = OpenLocked(src, clock, held)) return code;
   const int code = RenameNoReplace(src, dst);
   close(held);
   return code;

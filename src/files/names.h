@@ -8,7 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
+
 namespace parvelt {
+
+// The mode every data file (and a printer file) is created with, under the umask as every Unix
+// tool does: with umask 002 in a setgid folder shared by one group, a log that one station's
+// account made is one the others may append to.
+inline constexpr unsigned kNewFileMode = 0666;
 
 // The name under which a file of the folder exists (the lower-case name when there is such a
 // file, else the first match in byte order); empty when there is none. Every open, delete and
@@ -19,8 +26,9 @@ std::string FindName(const std::string& dir, std::string_view name);
 std::string DataPath(const std::string& dir, std::string_view name);
 
 // Deletes a file (kFileNotFound when there is none), holding its lock (files/file_lock.h).
-int DeleteDataFile(const std::string& dir, std::string_view name);
+int DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock);
 // Renames a file, holding its lock; never over an existing name, whatever its case (kNameExists).
-int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to);
+int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
+                   Clock& clock);
 
 }  // namespace parvelt

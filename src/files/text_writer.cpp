@@ -1,16 +1,17 @@
 #include "files/text_writer.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <ctime>
 
 #include "base/errors.h"
 #include "files/file_lock.h"
+#include "files/io.h"
 #include "files/names.h"
 
 namespace parvelt {
@@ -18,22 +19,6 @@ namespace parvelt {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a chain of links
-
-int WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return FileErrorCode(errno);
-    done += static_cast<size_t>(n);
-  }
-  return kOk;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
 
 // The rename is durable only once the folder itself is on the disk.
 void SyncFolder(const std::string& dir) {
@@ -58,7 +43,7 @@ int FollowLinks(std::string path, std::string& out) {
     if (next.front() == '/') {
       path = next;
     } else {
-      path = FolderOf(path).append("/").append(next);
+      path = SplitPath(path).dir.append("/").append(next);
     }
   }
   return kBadFileName;
@@ -68,11 +53,12 @@ int FollowLinks(std::string path, std::string& out) {
 int CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& fd) {
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
+    // The process and a random number tell apart the saves of stations on other machines.
+    unsigned long salt = 0;
+    if (getrandom(&salt, sizeof salt, GRND_NONBLOCK) != sizeof salt) salt = 0;
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%d-%lx-%u.tmp", static_cast<int>(getpid()),
-                  static_cast<unsigned long>(now.tv_nsec), ++counter);
+    std::snprintf(suffix, sizeof suffix, ".%d-%lx-%u.tmp", static_cast<int>(getpid()), salt,
+                  ++counter);
     temp = target + suffix;
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) return kOk;
@@ -92,15 +78,15 @@ void TakeOver(int fd, const struct stat& old) {
 
 }  // namespace
 
-TextWriter::TextWriter(int fd, std::string temp, std::string target)
-    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+TextWriter::TextWriter(int fd, std::string temp, std::string target, Clock& clock)
+    : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), clock_(clock) {}
 
 TextWriter::~TextWriter() {
   if (fd_ >= 0) close(fd_);
   if (tempExists_) unlink(temp_.c_str());
 }
 
-int TextWriter::Open(const std::string& dir, std::string_view name,
+int TextWriter::Open(const std::string& dir, std::string_view name, Clock& clock,
                      std::unique_ptr<TextWriter>& out) {
   std::string found = FindName(dir, name);
   if (found.empty()) found = name;
@@ -112,9 +98,9 @@ int TextWriter::Open(const std::string& dir, std::string_view name,
     return S_ISDIR(old.st_mode) ? kPathAccessError : kDeviceUnavailable;
   std::string temp;
   int fd = -1;
-  if (const int code = CreateTemp(target, replacing ? 0600 : 0644, temp, fd)) return code;
+  if (const int code = CreateTemp(target, replacing ? 0600 : kNewFileMode, temp, fd)) return code;
   if (replacing) TakeOver(fd, old);
-  out.reset(new TextWriter(fd, temp, target));
+  out.reset(new TextWriter(fd, temp, target, clock));
   return kOk;
 }
 
@@ -128,7 +114,7 @@ void TextWriter::Discard() {
 
 int TextWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return kChannelNotOpen;
-  const int code = WriteAll(fd_, bytes);
+  const int code = WriteAll(fd_, bytes) < bytes.size() ? FileErrorCode(errno) : kOk;
   if (code != kOk) Discard();
   return code;
 }
@@ -143,13 +129,13 @@ int TextWriter::Close() {
   fd_ = -1;
   if (code != kOk) return code;  // the destructor removes the temporary file
   int held = -1;
-  code = OpenLocked(target_, held);
+  code = OpenLocked(target_, clock_, held);
   if (code != kOk && code != kFileNotFound) return code;
   code = rename(temp_.c_str(), target_.c_str()) == 0 ? kOk : FileErrorCode(errno);
   if (held >= 0) close(held);
   if (code != kOk) return code;
   tempExists_ = false;
-  SyncFolder(FolderOf(target_));
+  SyncFolder(SplitPath(target_).dir);
   return kOk;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/errors.h"
+#include "files/io.h"
 #include "files/item_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
@@ -54,18 +55,6 @@ bool IsDigits(std::string_view text) {
     if (ch < '0' || ch > '9') return false;
   }
   return true;
-}
-
-// The folder and the file name of a path; the folder is "." for a bare name.
-void SplitPath(std::string_view path, std::string& dir, std::string& name) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    dir = ".";
-    name = path;
-    return;
-  }
-  dir = slash == 0 ? "/" : std::string(path.substr(0, slash));
-  name = path.substr(slash + 1);
 }
 
 void AppendCp437AsUtf8(std::string& out, std::string_view text) {
@@ -140,10 +129,9 @@ std::string IsoDate(std::string_view date) {
 
 int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   const std::string shown = path.empty() ? std::string(kLogName) : std::string(path);
-  std::string dir, name;
-  SplitPath(path.empty() ? std::string_view(kLogName) : path, dir, name);
+  const PathParts parts = SplitPath(path.empty() ? std::string_view(kLogName) : path);
   std::unique_ptr<TextReader> reader;
-  if (int code = TextReader::Open(dir, name, reader)) {
+  if (int code = TextReader::Open(parts.dir, parts.name, reader)) {
     err << "parvelt: " << shown << ": " << ReasonText(code) << '\n';
     return 1;
   }

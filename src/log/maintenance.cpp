@@ -6,7 +6,7 @@
 // once. Printable characters take a column each, control codes none, and a carriage return goes
 // back to column 0. Code 15 before each record selects condensed print; code 18 after the last one
 // cancels it. A line is handed to the printer as one step when its CR LF is sent, so a
-// failing printer is reported once per printed line.
+// failing printer that can be mended is reported once per printed line (one that cannot, once).
 #include "log/maintenance.h"
 
 #include <array>

@@ -15,13 +15,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "base/cp437.h"
 #include "base/errors.h"
+#include "files/io.h"
+#include "files/names.h"
 
 extern char** environ;
 
@@ -29,14 +29,7 @@ namespace parvelt {
 
 namespace {
 
-using Ms = std::chrono::milliseconds;
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int kIdleSliceMs = 100;  // the longest poll when nobody waits to be called back
-
-int64_t MsSince(SteadyClock::time_point start) {
-  return std::chrono::duration_cast<Ms>(SteadyClock::now() - start).count();
-}
 
 // How long the caller may wait before the program wants to run again.
 int WaitSlice(const PrinterWait& wait, int64_t capMs) {
@@ -44,30 +37,53 @@ int WaitSlice(const PrinterWait& wait, int64_t capMs) {
   return static_cast<int>(std::clamp<int64_t>(std::min(slice, capMs), 0, kIdleSliceMs));
 }
 
+// The ioctl by which a descriptor tells how many bytes it still holds for the other side: a pipe
+// or FIFO its unread bytes, a socket or a terminal line its unsent ones; 0 when it tells none.
+unsigned long QueueRequest(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return 0;
+  if (S_ISFIFO(st.st_mode)) return FIONREAD;
+  if (S_ISSOCK(st.st_mode) || isatty(fd)) return TIOCOUTQ;
+  return 0;
+}
+
 // Sends all bytes through a non-blocking descriptor, giving up when nothing moves for the stall
 // limit: a printer that is off line must not hang the program. While the device keeps it waiting
-// the program is called back, so its screen stays current and F9 is seen.
-int SendAll(int fd, std::string_view bytes, int stallLimitMs, const PrinterWait& wait,
+// the program is called back, so its screen stays current and F9 is seen. Returns 0 when all went,
+// else the errno: ETIMEDOUT for the stall, EIO for a write that took nothing.
+// queueRequest is the descriptor's QueueRequest, found once a job (a printout makes a write a
+// line).
+int SendAll(Clock& clock, int fd, unsigned long queueRequest, std::string_view bytes,
+            int stallLimitMs, const PrinterWait& wait,
             const std::function<ssize_t(const char*, size_t)>& send) {
   size_t done = 0;
-  SteadyClock::time_point progress = SteadyClock::now();
+  int64_t progress = clock.NowMs();
+  int queued = -1;  // the bytes the descriptor held at the last look; -1 after a write
   while (done < bytes.size()) {
-    ssize_t n = send(bytes.data() + done, bytes.size() - done);
+    const ssize_t n = Restarted([&] { return send(bytes.data() + done, bytes.size() - done); });
     if (n > 0) {
       done += static_cast<size_t>(n);
-      progress = SteadyClock::now();
+      progress = clock.NowMs();
+      queued = -1;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN) return n == 0 ? kPrinterFault : PrinterErrorCode(errno);
-    const int64_t left = stallLimitMs - MsSince(progress);
-    if (left <= 0) return kPrinterTimeout;
+    if (n == 0) return EIO;
+    if (errno != EAGAIN) return errno;
+    // A pipe frees room for the writer a page at a time: a reader taking 200 bytes a second
+    // would let no write through for 20 seconds. The queue going down is its progress.
+    int holds = 0;
+    if (queueRequest != 0 && ioctl(fd, queueRequest, &holds) == 0) {
+      if (queued >= 0 && holds < queued) progress = clock.NowMs();
+      queued = holds;
+    }
+    const int64_t left = stallLimitMs - (clock.NowMs() - progress);
+    if (left <= 0) return ETIMEDOUT;
     pollfd p{fd, POLLOUT, 0};
-    poll(&p, 1, WaitSlice(wait, left));
+    clock.Poll(&p, 1, WaitSlice(wait, left));
     // Some printer drivers report ready at once; do not spin on them.
-    std::this_thread::sleep_for(Ms(2));
+    clock.Poll(nullptr, 0, 2);
   }
-  return kOk;
+  return 0;
 }
 
 // A terminal device (a serial port, a pty) prints the bytes as given only with its output
@@ -101,46 +117,62 @@ class RawMode {
 // A device or a plain file.
 class FilePrinter : public PrinterDevice {
  public:
-  FilePrinter(int fd, int stallLimitMs) : fd_(fd), stallLimitMs_(stallLimitMs) {
+  FilePrinter(Clock& clock, int fd, int stallLimitMs)
+      : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs), queueRequest_(QueueRequest(fd)) {
+    struct stat st {};
+    plainFile_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
   }
   ~FilePrinter() override {
     raw_.reset();
     if (fd_ >= 0) close(fd_);
   }
-  int Write(std::string_view bytes) override {
-    return SendAll(fd_, bytes, stallLimitMs_, wait_,
-                   [this](const char* data, size_t size) { return write(fd_, data, size); });
+
+ private:
+  int Send(std::string_view bytes) override {
+    const int err =
+        SendAll(clock_, fd_, queueRequest_, bytes, stallLimitMs_, wait_,
+                [this](const char* data, size_t size) { return write(fd_, data, size); });
+    if (err == 0) return kOk;
+    // A full disk is no printer out of paper, and no one frees it while the job runs.
+    if (plainFile_ && (err == ENOSPC || err == EDQUOT)) return Drop(kDiskFull);
+    // The reader of a FIFO or pipe is gone: nothing written after it arrives anywhere.
+    if (err == EPIPE || err == ECONNRESET) return Drop(kPrinterFault);
+    return PrinterErrorCode(err);
   }
-  int Close() override {
+  int End() override {
     raw_.reset();
     const int rc = close(fd_);
     fd_ = -1;
-    return rc == 0 ? kOk : PrinterErrorCode(errno);
+    if (rc == 0) return kOk;
+    return plainFile_ && (errno == ENOSPC || errno == EDQUOT) ? kDiskFull : PrinterErrorCode(errno);
   }
 
- private:
+  Clock& clock_;
   int fd_;
   int stallLimitMs_;
+  unsigned long queueRequest_;
+  bool plainFile_ = false;
   std::unique_ptr<RawMode> raw_;
 };
 
 bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
-int OpenPath(const std::string& path, std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
+int OpenPath(const std::string& path, Clock& clock, std::unique_ptr<PrinterDevice>& out,
+             int stallLimitMs) {
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   // A missing device is a printer that is not there; a missing plain file is started afresh.
   if (!exists && IsDevicePath(path)) return kPathNotFound;
   int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   if (!exists || !S_ISCHR(st.st_mode)) flags |= O_APPEND | O_CREAT;
-  int fd = open(path.c_str(), flags, 0644);
+  int fd = open(path.c_str(), flags, kNewFileMode);
   if (fd < 0) return PrinterErrorCode(errno);
   if (fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && !isatty(fd)) {
     // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.
     ioctl(fd, LPABORT, 1);
   }
-  out = std::make_unique<FilePrinter>(fd, stallLimitMs);
+  out = std::make_unique<FilePrinter>(clock, fd, stallLimitMs);
   return kOk;
 }
 
@@ -172,8 +204,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 // its failures apart; once lp has failed, the rest of the job is dropped without a further word.
 class LpPrinter : public PrinterDevice {
  public:
-  LpPrinter(int fd, int errFd, pid_t pid, int stallLimitMs, bool renders)
-      : fd_(fd), errFd_(errFd), pid_(pid), stallLimitMs_(stallLimitMs), renders_(renders) {}
+  LpPrinter(Clock& clock, int fd, int errFd, pid_t pid, int stallLimitMs, bool renders)
+      : clock_(clock),
+        fd_(fd),
+        errFd_(errFd),
+        pid_(pid),
+        stallLimitMs_(stallLimitMs),
+        queueRequest_(QueueRequest(fd)),
+        renders_(renders) {}
   ~LpPrinter() override {
     // An abandoned job is cancelled, not sent half-printed.
     if (pid_ > 0) kill(pid_, SIGTERM);
@@ -181,38 +219,35 @@ class LpPrinter : public PrinterDevice {
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
     if (errFd_ >= 0) close(errFd_);
   }
-  int Write(std::string_view bytes) override {
-    if (failed_) return kOk;
+
+ private:
+  int Send(std::string_view bytes) override {
     const std::string text = renders_ ? RenderableText(bytes) : std::string();
     const std::string_view job = renders_ ? std::string_view(text) : bytes;
-    const int code = SendAll(fd_, job, stallLimitMs_, wait_, [this](const char* data, size_t size) {
-      return send(fd_, data, size, MSG_NOSIGNAL);
-    });
-    if (code == kOk) {
+    const int err = SendAll(
+        clock_, fd_, queueRequest_, job, stallLimitMs_, wait_,
+        [this](const char* data, size_t size) { return send(fd_, data, size, MSG_NOSIGNAL); });
+    if (err == 0) {
       wrote_ = wrote_ || !job.empty();
       return kOk;
     }
+    const int code = PrinterErrorCode(err);
     if (code != kPrinterFault) return code;
     // lp has gone: what it said tells why, and the rest of the job has nowhere to go.
-    failed_ = true;
-    return Finish();
+    return Drop(Finish());
   }
-  int Close() override {
-    if (failed_) return kOk;
-    return Finish();
-  }
+  int End() override { return Dropped() ? kOk : Finish(); }
 
- private:
   // Ends the job and waits for lp; its exit and its message give the code.
   int Finish() {
     close(fd_);
     fd_ = -1;
     int status = 0;
-    const SteadyClock::time_point start = SteadyClock::now();
+    const int64_t start = clock_.NowMs();
     while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (MsSince(start) > stallLimitMs_) return kPrinterTimeout;  // the destructor ends it
+      if (clock_.NowMs() - start > stallLimitMs_) return kPrinterTimeout;  // the destructor ends it
       DrainErrors();
-      std::this_thread::sleep_for(Ms(WaitSlice(wait_, 5)));
+      clock_.Poll(nullptr, 0, WaitSlice(wait_, 5));
     }
     pid_ = -1;
     DrainErrors();
@@ -222,22 +257,24 @@ class LpPrinter : public PrinterDevice {
   void DrainErrors() {
     char buffer[512];
     ssize_t n = 0;
-    while (errors_.size() < 4096 && (n = read(errFd_, buffer, sizeof buffer)) > 0)
+    while (errors_.size() < 4096 &&
+           (n = Restarted([&] { return read(errFd_, buffer, sizeof buffer); })) > 0)
       errors_.append(buffer, static_cast<size_t>(n));
   }
 
+  Clock& clock_;
   int fd_;
   int errFd_;
   pid_t pid_;
   int stallLimitMs_;
+  unsigned long queueRequest_;
   bool renders_;
   bool wrote_ = false;
-  bool failed_ = false;
   std::string errors_;
 };
 
-int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevice>& out,
-           int stallLimitMs) {
+int OpenLp(const std::string& target, PrintJob job, Clock& clock,
+           std::unique_ptr<PrinterDevice>& out, int stallLimitMs) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return kDeviceUnavailable;
   int err[2];
@@ -278,7 +315,8 @@ int OpenLp(const std::string& target, PrintJob job, std::unique_ptr<PrinterDevic
   }
   fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
   fcntl(err[0], F_SETFL, fcntl(err[0], F_GETFL) | O_NONBLOCK);
-  out = std::make_unique<LpPrinter>(sv[0], err[0], pid, stallLimitMs, target.rfind("cups", 0) == 0);
+  out = std::make_unique<LpPrinter>(clock, sv[0], err[0], pid, stallLimitMs,
+                                    target.rfind("cups", 0) == 0);
   return kOk;
 }
 
@@ -361,11 +399,11 @@ std::string RenderableText(std::string_view bytes) {
   return out;
 }
 
-int PrinterDevice::Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
-                        int stallLimitMs, PrintJob job) {
+int PrinterDevice::Open(const std::string& target, Clock& clock,
+                        std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
-    return OpenLp(target, job, out, stallLimitMs);
-  return OpenPath(target.empty() ? DefaultPrinterPath() : target, out, stallLimitMs);
+    return OpenLp(target, job, clock, out, stallLimitMs);
+  return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs);
 }
 
 }  // namespace parvelt

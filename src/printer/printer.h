@@ -6,8 +6,14 @@
 // letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0. Writes go
 // straight to the device, so every byte has been handed over when Close returns. Failures come
 // back as the program's error codes: 76 for a target that is not there (a missing queue, no
-// default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit), 25 fault (a
-// reader that went away), 27 out of paper, 70 not allowed, 68 for any other refusal by lp.
+// default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit; a reader that
+// takes the bytes, however slowly, is progress), 25 fault (a reader that went away), 27 out of
+// paper, 61 disk full (a printer file), 70 not allowed, 68 for any other refusal by lp.
+//
+// A fault that cannot clear while the job runs (the reader gone, a printer file's disk full, lp
+// given up) is reported once: the rest of the job is dropped, its writes and the close send nothing
+// and return kOk, and Dropped() says so. A fault the operator can mend (out of paper, off line)
+// is reported by every write it stops, so that the job goes on once it is mended.
 #pragma once
 
 #include <functional>
@@ -15,6 +21,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/clock.h"
+#include "base/errors.h"
 
 namespace parvelt {
 
@@ -30,14 +39,32 @@ using PrinterWait = std::function<int()>;
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
-  static int Open(const std::string& target, std::unique_ptr<PrinterDevice>& out,
+  // The stall limit and every wait of the job read the clock.
+  static int Open(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
                   int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
-  virtual int Write(std::string_view bytes) = 0;
-  virtual int Close() = 0;
+  int Write(std::string_view bytes) { return dropped_ ? kOk : Send(bytes); }
+  int Close() {
+    const int code = End();
+    return dropped_ ? kOk : code;
+  }
+  // Whether a fault that cannot clear has ended the job: what is written after it is dropped.
+  bool Dropped() const { return dropped_; }
   void SetWait(PrinterWait wait) { wait_ = std::move(wait); }
 
  protected:
+  virtual int Send(std::string_view bytes) = 0;
+  // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
+  virtual int End() = 0;
+  // Reports the fault once and drops the rest of the job.
+  int Drop(int code) {
+    dropped_ = true;
+    return code;
+  }
+
   PrinterWait wait_;
+
+ private:
+  bool dropped_ = false;
 };
 
 // The device an empty target stands for.

@@ -83,7 +83,8 @@ void CloseInput(App& app, InputChannel& ch) {
 
 void OpenOutput(App& app, OutputChannel& ch, std::string_view name) {
   BeginStep(app);
-  Fail(app, ch.writer ? kChannelAlreadyOpen : TextWriter::Open(app.dataDir, name, ch.writer));
+  Fail(app,
+       ch.writer ? kChannelAlreadyOpen : TextWriter::Open(app.dataDir, name, app.clock, ch.writer));
 }
 
 void WriteRecord(App& app, OutputChannel& ch, std::string_view bytes) {
@@ -104,7 +105,7 @@ void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRu
   BeginStep(app);
   ShowScreenBeforeBlocking(app);  // the open waits while another station holds the log's lock
   Fail(app, ch.appender ? kChannelAlreadyOpen
-                        : LogAppender::Open(app.dataDir, name, isTorn, ch.appender));
+                        : LogAppender::Open(app.dataDir, name, isTorn, app.clock, ch.appender));
 }
 
 void WriteRecord(App& app, AppendChannel& ch, std::string_view bytes) {
@@ -134,18 +135,19 @@ std::string RecordLine(std::initializer_list<std::string_view> fields) {
 
 void KillFile(App& app, std::string_view name) {
   BeginStep(app);
-  Fail(app, DeleteDataFile(app.dataDir, name));
+  Fail(app, DeleteDataFile(app.dataDir, name, app.clock));
 }
 
 void RenameFile(App& app, std::string_view from, std::string_view to) {
   BeginStep(app);
-  Fail(app, RenameDataFile(app.dataDir, from, to));
+  Fail(app, RenameDataFile(app.dataDir, from, to, app.clock));
 }
 
 void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   BeginStep(app);
   if (ch.device) return Fail(app, kChannelAlreadyOpen);
-  const int code = PrinterDevice::Open(app.printerTarget, ch.device, kPrinterStallMs, job);
+  const int code =
+      PrinterDevice::Open(app.printerTarget, app.clock, ch.device, kPrinterStallMs, job);
   ch.openFailed = code != kOk;
   if (ch.device) ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
   Fail(app, code);

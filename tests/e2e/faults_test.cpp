@@ -75,6 +75,37 @@ TEST_F(Faults, PrinterThatTakesNothingIsReportedPerLineAndTheRunIsLogged) {
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
 
+// A printer file on a disk that fills up mid-run (a tmpfs of one page, mounted for the program
+// alone in a mount namespace of its own): disk full, 61, and not out of paper; reported once, as
+// nothing frees the disk while the job runs, and the run is logged.
+TEST_F(Faults, AFullDiskUnderAPrinterFileIsReportedOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to mount a small tmpfs for the printer file";
+  if (access("/usr/bin/unshare", X_OK) != 0) GTEST_SKIP() << "no unshare for a mount namespace";
+  TempDir disk;
+  TmuxOptions options;
+  options.printer = disk.Path("labels.prn");
+  options.prefix =
+      "/usr/bin/unshare --mount --propagation private /bin/sh -c 'mount -t tmpfs -o "
+      "size=4k tmpfs " +
+      disk.path() + " && exec \"$0\"'";
+  ASSERT_TRUE(tmux.Start(options));
+  ASSERT_TRUE(tmux.ReachMenu()) << tmux.Screen();
+  tmux.Keys({"s"});
+  ASSERT_TRUE(tmux.WaitForText("How Many Labels?")) << tmux.Screen();
+  tmux.Type("20");  // 9 KB for a disk of 4 KB
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForRow(1, "Error  61  has occured")) << tmux.Screen();
+  tmux.Keys({"x"});
+  ASSERT_TRUE(MenuBack()) << tmux.Screen();
+  const std::string log = tmux.dir().Read("ship.shp");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+  EXPECT_NE(log.find("\",\"20\",\"1234567890123456789012345678901234567890\""), std::string::npos);
+  // The disk was the program's alone: the test's folder stays empty.
+  EXPECT_FALSE(fs::exists(disk.Path("labels.prn")));
+  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
 // A folder the program may read but not write. Root writes anyway, so as root the program runs as
 // nobody (setpriv); the folder and its files are then read-only to it.
 TEST_F(Faults, ReadOnlyFolderIsReportedAndTheProgramGoesOn) {

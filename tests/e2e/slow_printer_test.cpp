@@ -169,16 +169,50 @@ TEST_F(SlowPrinter, ReaderGoingAwayIsAPrinterFaultAndTheRunIsLogged) {
   tmux.Type("30");
   tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitForRow(1, "Error  25  has occured")) << tmux.Screen();
-  // One report a line that finds no reader, each taking a key; more keys than lines, and the
-  // ones left over are no command at the menu.
-  tmux.Type(std::string(600, 'x'));
-  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); }, std::chrono::seconds(30)))
-      << tmux.Screen();
+  // A reader that has gone does not come back during the job: one report, and its key brings the
+  // menu back with the rest of the job dropped.
+  tmux.Keys({"x"});
+  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
   const std::string log = tmux.dir().Read("ship.shp");
   EXPECT_EQ(Count(log, "\r\n"), 1u);
   EXPECT_NE(log.find("\",\"30\",\"1234567890123456789012345678901234567890\""), std::string::npos);
   tmux.Keys({"q"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+// Ten sample labels through a printer, from the menu back to the menu.
+void PrintTenLabels(const TmuxProgram& tmux) {
+  tmux.Keys({"s"});
+  ASSERT_TRUE(tmux.WaitForText("How Many Labels?")) << tmux.Screen();
+  tmux.Type("10");  // 4.5 KB: more than a one-page pipe holds
+  tmux.Keys({"Enter"});
+}
+
+// A spooler that reads 200 bytes a second through a one-page pipe frees room for the program a
+// page (20 s) at a time; the bytes it takes meanwhile are progress, so no label loses a line: it
+// gets what a printer file gets.
+TEST_F(SlowPrinter, AReaderOf200BytesASecondGetsEveryLabelWhole) {
+  TmuxProgram reference;
+  ASSERT_TRUE(reference.Start());
+  ASSERT_TRUE(reference.ReachMenu()) << reference.Screen();
+  PrintTenLabels(reference);
+  ASSERT_TRUE(reference.WaitFor([&] { return reference.MenuShown(); })) << reference.Screen();
+  const std::string expected = reference.dir().Read("printer.prn");
+  ASSERT_EQ(Count(expected, "  of 10 \r\n"), 10u) << expected;
+
+  SlowReader reader(tmux.dir().Path("printer.fifo"), 20, milliseconds(100));
+  Start(reader);
+  PrintTenLabels(tmux);
+  ASSERT_TRUE(
+      tmux.WaitFor([&] { return tmux.MenuShown() && reader.Bytes().size() >= expected.size(); },
+                   std::chrono::seconds(90)))
+      << reader.Bytes().size() << " bytes read; " << tmux.Screen();
+  EXPECT_EQ(reader.Bytes(), expected);
+  EXPECT_EQ(Count(tmux.dir().Read("ship.shp"), "\r\n"), 1u);
+  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  reference.Keys({"q"});
+  EXPECT_EQ(reference.WaitForExit(), 0);
 }
 
 }  // namespace

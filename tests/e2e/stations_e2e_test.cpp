@@ -1,8 +1,12 @@
 // Three copies of the real program making label runs in one folder while two others save the
 // return address, each in tmux: every run is logged once and whole, and from.shp, watched all the
 // while, is always one whole saved address.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -45,8 +49,8 @@ std::string Missed(const TmuxProgram& tmux, const std::string& what) {
 }
 
 // Sample-label runs of one label each.
-std::string MakeRuns(const TmuxProgram& tmux) {
-  for (int run = 0; run < kRunsEach; ++run) {
+std::string MakeRuns(const TmuxProgram& tmux, int runs = kRunsEach) {
+  for (int run = 0; run < runs; ++run) {
     tmux.Keys({"s"});
     if (!tmux.WaitForText("How Many Labels?")) return Missed(tmux, "label count question");
     Line(tmux, "1");
@@ -55,8 +59,9 @@ std::string MakeRuns(const TmuxProgram& tmux) {
   return {};
 }
 
-std::string SaveAddresses(const TmuxProgram& tmux, const std::string& station) {
-  for (int save = 0; save < kSavesEach; ++save) {
+std::string SaveAddresses(const TmuxProgram& tmux, const std::string& station,
+                          int saves = kSavesEach) {
+  for (int save = 0; save < saves; ++save) {
     tmux.Keys({"r"});
     if (!tmux.WaitForText("Is this the Right RETURN Address ?")) {
       return Missed(tmux, "return address question");
@@ -146,6 +151,104 @@ TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
   }
   for (const auto& station : stations) station->Keys({"q"});
   for (const auto& station : stations) EXPECT_EQ(station->WaitForExit(), 0) << station->Screen();
+}
+
+struct FileInfo {
+  mode_t permissions = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+FileInfo InfoOf(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
+}
+
+int CountLines(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The archives of the folder (every *.shp but the log and the return address).
+std::vector<std::string> Archives(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".shp" && name != "ship.shp" &&
+        name != "from.shp")
+      names.push_back(name);
+  }
+  if (dir) closedir(dir);
+  return names;
+}
+
+// Two stations run by two accounts of one group in a setgid folder, with umask 002 as a shared
+// folder wants: each may append to the log the other began, before and after an archive, and
+// replace the return address the other saved. Every file stays the group's and group-writable.
+TEST(StationsEndToEnd, TwoAccountsOfOneGroupInASetgidFolder) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the two stations as two accounts";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to take the accounts";
+  constexpr gid_t kGroup = 60100;
+  const uid_t accounts[2] = {60101, 60102};
+  TempDir folder;
+  ASSERT_EQ(chown(folder.path().c_str(), 0, kGroup), 0);
+  ASSERT_EQ(chmod(folder.path().c_str(), 02775), 0);
+  TempDir printers;
+  ASSERT_EQ(chmod(printers.path().c_str(), 0777), 0);
+  TmuxProgram stations[2];
+  for (int i = 0; i < 2; ++i) {
+    TmuxOptions options;
+    options.folder = folder.path();
+    options.printer = printers.Path("station" + std::to_string(i) + ".prn");
+    options.prefix = "/usr/bin/setpriv --reuid=" + std::to_string(accounts[i]) +
+                     " --regid=" + std::to_string(kGroup) +
+                     " --clear-groups /bin/sh -c 'umask 002; exec \"$0\"'";
+    ASSERT_TRUE(stations[i].Start(options));
+  }
+  for (const TmuxProgram& station : stations) ASSERT_TRUE(station.ReachMenu()) << station.Screen();
+  TmuxProgram& a = stations[0];
+  TmuxProgram& b = stations[1];
+
+  ASSERT_EQ(SaveAddresses(a, "Station A", 1), "");  // from.shp is A's
+  ASSERT_EQ(MakeRuns(a, 2), "");                    // and so is the log
+  ASSERT_EQ(MakeRuns(b, 2), "");
+  ASSERT_EQ(SaveAddresses(b, "Station B", 1), "");
+  EXPECT_EQ(CountLines(folder.Read("ship.shp")), 4);
+  // A archives the log; B begins the new one and A appends to it.
+  a.Keys({"C-a"});
+  ASSERT_TRUE(a.WaitForText("Shipping Log Maintance")) << a.Screen();
+  a.Keys({"a"});
+  ASSERT_TRUE(a.WaitForText("Hit a key to continue.")) << a.Screen();
+  a.Keys({"x"});
+  ASSERT_TRUE(a.WaitFor([&] { return a.Screen().find("Hit a key") == std::string::npos; }))
+      << a.Screen();
+  a.Keys({"q"});
+  ASSERT_TRUE(a.WaitFor([&] { return a.MenuShown(); })) << a.Screen();
+  ASSERT_EQ(MakeRuns(b, 1), "");
+  ASSERT_EQ(MakeRuns(a, 1), "");
+
+  const std::vector<std::string> archives = Archives(folder.path());
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(CountLines(folder.Read(archives[0])), 4);
+  EXPECT_EQ(CountLines(folder.Read("ship.shp")), 2);
+  EXPECT_EQ(folder.Read("from.shp"), AddressLine("Station B save 0"));
+  struct Expected {
+    std::string name;
+    uid_t owner;
+  };
+  const Expected files[] = {
+      {archives[0], accounts[0]}, {"ship.shp", accounts[1]}, {"from.shp", accounts[1]}};
+  for (const Expected& file : files) {
+    const FileInfo info = InfoOf(folder.Path(file.name));
+    EXPECT_EQ(info.permissions, 0664u) << file.name;
+    EXPECT_EQ(info.owner, file.owner) << file.name;
+    EXPECT_EQ(info.group, kGroup) << file.name;
+  }
+  for (const TmuxProgram& station : stations) station.Keys({"q"});
+  for (const TmuxProgram& station : stations)
+    EXPECT_EQ(station.WaitForExit(), 0) << station.Screen();
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 namespace parvelt::test {
 namespace {
 
+// Nothing else holds the files' locks here, so no wait ever reads it.
+FakeClock gClock;
+
 // A made-up record rule: the appender must act on the rule it is given, knowing none of its own.
 bool TornWhenItBeginsWithT(std::string_view lastLine) { return lastLine.front() == 'T'; }
 
@@ -18,7 +21,7 @@ bool TornWhenItBeginsWithT(std::string_view lastLine) { return lastLine.front() 
 std::string AfterAppend(const Session& s, const std::string& before) {
   s.WriteFile("log.txt", before);
   std::unique_ptr<LogAppender> appender;
-  EXPECT_EQ(LogAppender::Open(s.dir, "log.txt", TornWhenItBeginsWithT, appender), 0);
+  EXPECT_EQ(LogAppender::Open(s.dir, "log.txt", TornWhenItBeginsWithT, gClock, appender), 0);
   if (!appender) return "not opened";
   EXPECT_EQ(appender->Write("R\r\n"), 0);
   EXPECT_EQ(appender->Close(), 0);
@@ -59,7 +62,7 @@ TEST(LogAppender, TheRuleSeesTheWholeLastLineWithoutItsLineEnd) {
     gSeen = line;
     return false;
   };
-  ASSERT_EQ(LogAppender::Open(s.dir, "LOG.TXT", remember, appender), 0);
+  ASSERT_EQ(LogAppender::Open(s.dir, "LOG.TXT", remember, gClock, appender), 0);
   EXPECT_EQ(gSeen, "\"b\",\"c");
 }
 
@@ -67,7 +70,7 @@ TEST(LogAppender, TheLineEndIsAddedOnceAndRecordsFollowEachOther) {
   Session s;
   s.WriteFile("log.txt", "keep");
   std::unique_ptr<LogAppender> appender;
-  ASSERT_EQ(LogAppender::Open(s.dir, "log.txt", TornWhenItBeginsWithT, appender), 0);
+  ASSERT_EQ(LogAppender::Open(s.dir, "log.txt", TornWhenItBeginsWithT, gClock, appender), 0);
   ASSERT_EQ(appender->Write("R1\r\n"), 0);
   EXPECT_EQ(s.ReadFile("log.txt"), "keep\r\nR1\r\n");  // on the disk before the close
   ASSERT_EQ(appender->Write("R2\r\n"), 0);
@@ -83,9 +86,11 @@ TEST(LogAppender, TheLineEndIsAddedOnceAndRecordsFollowEachOther) {
 TEST(LogAppender, MissingFolderIsAnAccessError) {
   Session s;
   std::unique_ptr<LogAppender> appender;
-  EXPECT_EQ(LogAppender::Open(s.Path("gone"), "ship.shp", TornWhenItBeginsWithT, appender), 75);
+  EXPECT_EQ(LogAppender::Open(s.Path("gone"), "ship.shp", TornWhenItBeginsWithT, gClock, appender),
+            75);
   s.WriteFile("notdir", "x");
-  EXPECT_EQ(LogAppender::Open(s.Path("notdir"), "ship.shp", TornWhenItBeginsWithT, appender), 75);
+  EXPECT_EQ(
+      LogAppender::Open(s.Path("notdir"), "ship.shp", TornWhenItBeginsWithT, gClock, appender), 75);
 }
 
 }  // namespace

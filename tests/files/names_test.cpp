@@ -1,6 +1,7 @@
 #include "files/names.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 namespace parvelt::test {
 namespace {
 
+// Nothing else holds the files' locks here, so no wait ever reads it.
+FakeClock gClock;
+
 TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
   Session s;
   EXPECT_EQ(FindName(s.dir, "from.shp"), "");
@@ -28,18 +32,18 @@ TEST(FindName, MatchesWithoutCaseAndTheLowerCaseNameWins) {
 
 TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
   Session s;
-  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp"), 53);
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 53);
+  EXPECT_EQ(DeleteDataFile(s.dir, "ship.shp", gClock), 53);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 53);
   s.WriteFile("Ship.Shp", "log");
   s.WriteFile("12-23-26.SHP", "archive");
-  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp"), 58);
+  EXPECT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 58);
   EXPECT_EQ(s.ReadFile("Ship.Shp"), "log");
   EXPECT_EQ(s.ReadFile("12-23-26.SHP"), "archive");
   EXPECT_FALSE(s.Exists("12-23-26.shp"));
-  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp"), 0);
+  ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-24-26.shp", gClock), 0);
   EXPECT_EQ(s.ReadFile("12-24-26.shp"), "log");
   EXPECT_FALSE(s.Exists("Ship.Shp"));
-  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP"), 0);
+  EXPECT_EQ(DeleteDataFile(s.dir, "12-24-26.SHP", gClock), 0);
   EXPECT_FALSE(s.Exists("12-24-26.shp"));
 }
 
@@ -84,7 +88,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"write",
        [](const std::string& dir) {
          std::unique_ptr<TextWriter> writer;
-         if (int code = TextWriter::Open(dir, "from.shp", writer)) return code;
+         if (int code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
          if (int code = writer->Write("new")) return code;
          return writer->Close();
        },
@@ -95,7 +99,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"append",
        [&](const std::string& dir) {
          std::unique_ptr<LogAppender> log;
-         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, log)) return code;
+         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
          return log->Write("+\r\n");
        },
        [&](const Session& s, const Folder& f) {
@@ -104,12 +108,13 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
                    (f.chosen.empty() ? "" : f.chosen + "\r\n") + "+\r\n");
          others(s, f);
        }},
-      {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp"); },
+      {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp", gClock); },
        [&](const Session& s, const Folder& f) {
          EXPECT_FALSE(s.Exists(f.chosen));
          others(s, f);
        }},
-      {"rename", [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp"); },
+      {"rename",
+       [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp", gClock); },
        [&](const Session& s, const Folder& f) {
          EXPECT_EQ(s.ReadFile("kept.shp"), f.chosen);
          EXPECT_FALSE(s.Exists(f.chosen));
@@ -134,6 +139,60 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       operation.check(s, folder);
     }
   }
+}
+
+// The umask in force for one scope, put back at its end.
+class UmaskScope {
+ public:
+  explicit UmaskScope(mode_t mask) : old_(umask(mask)) {}
+  ~UmaskScope() { umask(old_); }
+  UmaskScope(const UmaskScope&) = delete;
+  UmaskScope& operator=(const UmaskScope&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A new log, a new return address and an archive of the log take the umask, as any Unix tool's
+// files do: a group that shares the folder (umask 002) may append to a log another account began.
+TEST(NewFiles, TakeTheUmask) {
+  for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const UmaskScope scope(mask);
+    Session s;
+    std::unique_ptr<LogAppender> log;
+    ASSERT_EQ(LogAppender::Open(
+                  s.dir, "ship.shp", [](std::string_view) { return false; }, gClock, log),
+              0);
+    ASSERT_EQ(log->Write("\"1\"\r\n"), 0);
+    log.reset();
+    std::unique_ptr<TextWriter> writer;
+    ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
+    ASSERT_EQ(writer->Write("\"A\"\r\n"), 0);
+    ASSERT_EQ(writer->Close(), 0);
+    EXPECT_EQ(PermissionsOf(s.Path("ship.shp")), 0666 & ~mask);
+    EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0666 & ~mask);
+    ASSERT_EQ(RenameDataFile(s.dir, "ship.shp", "12-23-26.shp", gClock), 0);
+    EXPECT_EQ(PermissionsOf(s.Path("12-23-26.shp")), 0666 & ~mask);
+  }
+}
+
+// A save keeps the mode of the file it replaces, whatever the umask.
+TEST(NewFiles, ASaveKeepsTheOldMode) {
+  const UmaskScope scope(077);
+  Session s;
+  s.WriteFile("from.shp", "\"old\"\r\n");
+  ASSERT_EQ(chmod(s.Path("from.shp").c_str(), 0664), 0);
+  std::unique_ptr<TextWriter> writer;
+  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
+  ASSERT_EQ(writer->Write("\"new\"\r\n"), 0);
+  ASSERT_EQ(writer->Close(), 0);
+  EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0664u);
 }
 
 }  // namespace

@@ -19,11 +19,14 @@
 namespace parvelt::test {
 namespace {
 
+// Nothing else holds the files' locks here, so no wait ever reads it.
+FakeClock gClock;
+
 bool NeverTorn(std::string_view) { return false; }
 
 int Append(const std::string& dir) {
   std::unique_ptr<LogAppender> log;
-  if (int code = LogAppender::Open(dir, "ship.shp", NeverTorn, log)) return code;
+  if (int code = LogAppender::Open(dir, "ship.shp", NeverTorn, gClock, log)) return code;
   if (int code = log->Write("\"r\"\r\n")) return code;
   return log->Close();
 }

@@ -13,11 +13,15 @@
 namespace parvelt::test {
 namespace {
 
+// Nothing else holds the files' locks here, so no wait ever reads it.
+FakeClock gClock;
+
 TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
   Session s;
   s.WriteFile("FROM.SHP", "old");
+  ASSERT_EQ(chmod(s.Path("FROM.SHP").c_str(), 0640), 0);
   std::unique_ptr<TextWriter> writer;
-  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", writer), 0);
+  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
   EXPECT_EQ(s.ReadFile("FROM.SHP"), "old");  // untouched until the close
   ASSERT_EQ(writer->Write("new\r\n"), 0);
   ASSERT_EQ(writer->Close(), 0);
@@ -25,11 +29,10 @@ TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
   EXPECT_EQ(s.ReadFile("FROM.SHP"), "new\r\n");
   EXPECT_FALSE(s.Exists("from.shp"));
   EXPECT_FALSE(s.Exists("FROM.SHP.tmp"));
+  // The old file's mode, whatever the umask.
   struct stat st;
   ASSERT_EQ(stat(s.Path("FROM.SHP").c_str(), &st), 0);
-  const mode_t mask = umask(0);
-  umask(mask);
-  EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
@@ -37,7 +40,7 @@ TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
   s.WriteFile("from.shp", "old");
   {
     std::unique_ptr<TextWriter> writer;
-    ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", writer), 0);
+    ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
     ASSERT_EQ(writer->Write("half"), 0);
   }
   EXPECT_EQ(s.ReadFile("from.shp"), "old");
@@ -46,7 +49,7 @@ TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
 
 int Save(const std::string& dir, std::string_view bytes) {
   std::unique_ptr<TextWriter> writer;
-  if (int code = TextWriter::Open(dir, "from.shp", writer)) return code;
+  if (int code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
   if (int code = writer->Write(bytes)) return code;
   return writer->Close();
 }
@@ -63,9 +66,9 @@ TEST(TextWriter, OverlappingSavesEachKeepTheirOwnTemporaryFile) {
   s.WriteFile("from.shp", "old");
   std::unique_ptr<TextWriter> first;
   std::unique_ptr<TextWriter> second;
-  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", first), 0);
+  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, first), 0);
   ASSERT_EQ(first->Write("first\r\n"), 0);
-  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", second), 0);
+  ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, second), 0);
   ASSERT_EQ(second->Write("second\r\n"), 0);
   ASSERT_EQ(first->Close(), 0);
   EXPECT_EQ(s.ReadFile("from.shp"), "first\r\n");

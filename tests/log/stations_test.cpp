@@ -27,6 +27,9 @@
 namespace parvelt::test {
 namespace {
 
+// The stations are processes waiting for one another in real time.
+SystemClock gClock;
+
 constexpr int kStations = 4;
 constexpr int kAppendsEach = 250;
 
@@ -51,7 +54,7 @@ LogRecord StationRecord(int p, int i) {
 int AppendAll(const std::string& dir, int p) {
   for (int i = 0; i < kAppendsEach; ++i) {
     std::unique_ptr<LogAppender> log;
-    if (LogAppender::Open(dir, kLogName, IsTornRecord, log) != kOk) return 10;
+    if (LogAppender::Open(dir, kLogName, IsTornRecord, gClock, log) != kOk) return 10;
     if (log->Write(RecordText(StationRecord(p, i))) != kOk) return 11;
     if (log->Close() != kOk) return 12;
   }
@@ -81,7 +84,7 @@ int ArchiveWhileAppending(const std::string& dir, int done) {
     const bool finished = ::read(done, &byte, 1) == 1;
     if (LinesOf(DataPath(dir, kLogName)) >= every || finished) {
       const std::string name = "arch-" + std::to_string(archives) + ".shp";
-      const int code = RenameDataFile(dir, kLogName, name);
+      const int code = RenameDataFile(dir, kLogName, name, gClock);
       if (code == kOk) {
         ++archives;
         every = 24 + static_cast<size_t>((archives * 11) % 25);
@@ -213,7 +216,7 @@ TEST(Stations, AppendAndArchiveWaitForTheHolderOfTheLock) {
   ASSERT_GT(holder, 0);
   auto start = std::chrono::steady_clock::now();
   std::unique_ptr<LogAppender> log;
-  ASSERT_EQ(LogAppender::Open(s.dir, kLogName, IsTornRecord, log), kOk);
+  ASSERT_EQ(LogAppender::Open(s.dir, kLogName, IsTornRecord, gClock, log), kOk);
   EXPECT_GE(SecondsSince(start), 0.3);
   ASSERT_EQ(log->Write(RecordText(StationRecord(0, 1))), kOk);
   log.reset();
@@ -223,7 +226,7 @@ TEST(Stations, AppendAndArchiveWaitForTheHolderOfTheLock) {
   const pid_t second = HoldLock(s.Path("ship.shp"), 400);
   ASSERT_GT(second, 0);
   start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RenameDataFile(s.dir, kLogName, "12-23-26.shp"), kOk);
+  EXPECT_EQ(RenameDataFile(s.dir, kLogName, "12-23-26.shp", gClock), kOk);
   EXPECT_GE(SecondsSince(start), 0.3);
   EXPECT_EQ(ExitStatus(second), 0);
   EXPECT_FALSE(s.Exists("ship.shp"));
@@ -242,7 +245,7 @@ TEST(Stations, AnAppendWaitingThroughAnArchiveGoesToTheNewLog) {
     char byte = 0;
     if (::read(go[0], &byte, 1) != 1) return 3;
     std::unique_ptr<LogAppender> log;
-    if (LogAppender::Open(s.dir, kLogName, IsTornRecord, log) != kOk) return 1;
+    if (LogAppender::Open(s.dir, kLogName, IsTornRecord, gClock, log) != kOk) return 1;
     return log->Write(RecordText(StationRecord(1, 1))) == kOk ? 0 : 2;
   });
   const int fd = open(s.Path("ship.shp").c_str(), O_RDWR | O_CLOEXEC);
@@ -261,21 +264,25 @@ TEST(Stations, AnAppendWaitingThroughAnArchiveGoesToTheNewLog) {
   EXPECT_EQ(s.ReadFile("ship.shp"), RecordText(StationRecord(1, 1)));
 }
 
-// A lock not had within 10 seconds is the general report with code 70, and the log is untouched.
+// A lock not had within 10 seconds of the program's clock is the general report with code 70, and
+// the log is untouched. The rig's clock is virtual: the wait takes a fraction of a second.
 TEST(Stations, ALockHeldTooLongIsReportedAndNothingIsWritten) {
   if (!LocksInForce()) GTEST_SKIP() << "locks taken out";
   Session s;
   const std::string old = RecordText(StationRecord(2, 0));
   s.WriteFile("ship.shp", old);
-  const pid_t holder = HoldLock(s.Path("ship.shp"), 12'000);
+  const pid_t holder = HoldLock(s.Path("ship.shp"), 60'000);
   ASSERT_GT(holder, 0);
   const auto start = std::chrono::steady_clock::now();
-  s.At(1).Check([&] {
+  double shownAt = -1;  // when the report first waited for a key
+  s.terminal.onLook = [&] {
+    if (shownAt < 0 && s.Row(1).substr(0, 22) == "Error  70  has occured") shownAt = s.Now();
+  };
+  s.At(11).Check([&] {
     EXPECT_EQ(s.Row(1).substr(0, 22), "Error  70  has occured");
-    EXPECT_GE(SecondsSince(start), 9.9);
-    EXPECT_LT(SecondsSince(start), 11.5);
+    EXPECT_LT(SecondsSince(start), 5.0);
   });
-  s.At(1).Type("k");
+  s.At(11).Type("k");
   s.RunRoutine([](App& app) {
     app.ShipToLines = {"", "A", "B", "C", "D", "E", "F"};
     LogLabelRun(app, "1");
@@ -283,6 +290,8 @@ TEST(Stations, ALockHeldTooLongIsReportedAndNothingIsWritten) {
   kill(holder, SIGKILL);
   ExitStatus(holder);
   EXPECT_EQ(s.ReadFile("ship.shp"), old);
+  EXPECT_GE(shownAt, 10.0);
+  EXPECT_LT(shownAt, 10.5);
 }
 
 }  // namespace

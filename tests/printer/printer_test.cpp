@@ -3,15 +3,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/rig.h"
@@ -19,9 +27,14 @@
 namespace parvelt::test {
 namespace {
 
-int PrintAll(const std::string& target, const std::string& bytes, int stallMs = kPrinterStallMs) {
+// The printers here are files, devices and processes (a FIFO's reader, a stand-in lp) working in
+// real time; the stall limit's test has a fake clock of its own.
+SystemClock gClock;
+
+int PrintAll(const std::string& target, const std::string& bytes, int stallMs = kPrinterStallMs,
+             Clock& clock = gClock) {
   std::unique_ptr<PrinterDevice> printer;
-  if (int code = PrinterDevice::Open(target, printer, stallMs)) return code;
+  if (int code = PrinterDevice::Open(target, clock, printer, stallMs)) return code;
   if (int code = printer->Write(bytes)) return code;
   return printer->Close();
 }
@@ -33,34 +46,115 @@ TEST(Printer, PlainFileIsCreatedThenAppendedTo) {
   EXPECT_EQ(s.Printed(), "one\r\ntwo\r\n");
 }
 
+// A printer file is created under the umask like the data files.
+TEST(Printer, APlainFileTakesTheUmask) {
+  Session s;
+  const mode_t old = umask(002);
+  const int code = PrintAll(s.Path("labels.prn"), "one\r\n");
+  umask(old);
+  ASSERT_EQ(code, 0);
+  struct stat st {};
+  ASSERT_EQ(stat(s.Path("labels.prn").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
 TEST(Printer, MissingTargetsAreNotFound) {
   Session s;
   std::unique_ptr<PrinterDevice> printer;
-  EXPECT_EQ(PrinterDevice::Open(s.Path("gone/printer.prn"), printer), 76);
-  EXPECT_EQ(PrinterDevice::Open("/dev/parvelt-no-such-printer", printer), 76);
+  EXPECT_EQ(PrinterDevice::Open(s.Path("gone/printer.prn"), gClock, printer), 76);
+  EXPECT_EQ(PrinterDevice::Open("/dev/parvelt-no-such-printer", gClock, printer), 76);
   EXPECT_FALSE(s.Exists("gone"));
   struct stat st;
   EXPECT_NE(stat("/dev/parvelt-no-such-printer", &st), 0);  // a device path is never created
   // A FIFO nobody reads is a printer that is not there either.
   ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
-  EXPECT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 76);
+  EXPECT_EQ(PrinterDevice::Open(s.Path("fifo"), gClock, printer), 76);
 }
 
-TEST(Printer, FullDeviceIsOutOfPaper) { EXPECT_EQ(PrintAll("/dev/full", "line\r\n"), 27); }
+// Out of paper can be mended while the job waits: every line it stops is reported, none dropped.
+TEST(Printer, FullDeviceIsOutOfPaperOnEveryLine) {
+  EXPECT_EQ(PrintAll("/dev/full", "line\r\n"), 27);
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open("/dev/full", gClock, printer), 0);
+  for (int line = 0; line < 3; ++line) EXPECT_EQ(printer->Write("line\r\n"), 27) << line;
+  EXPECT_FALSE(printer->Dropped());
+}
 
+// Runs job in a child process with a mount namespace of its own, in which a tmpfs of 16 KiB is
+// mounted at folder (so no other process sees it, and it goes with the child); returns what job
+// wrote to its pipe, or nullopt when such a mount cannot be had (not root).
+std::optional<std::string> OnAFullDisk(const std::string& folder,
+                                       const std::function<std::string()>& job) {
+  int ends[2];
+  if (pipe(ends) != 0) return std::nullopt;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    const bool mounted = unshare(CLONE_NEWNS) == 0 &&
+                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") == 0;
+    if (!mounted) _exit(1);
+    const std::string told = job();
+    _exit(write(ends[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 2);
+  }
+  close(ends[1]);
+  std::string told;
+  char buffer[256];
+  ssize_t n = 0;
+  while ((n = read(ends[0], buffer, sizeof buffer)) > 0)
+    told.append(buffer, static_cast<size_t>(n));
+  close(ends[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return told;
+}
+
+// A printer file on a full disk is disk full (61), not out of paper, and it cannot clear while
+// the job runs: one report, and the rest of the job is dropped.
+TEST(Printer, AFullDiskUnderAPrinterFileIsReportedOnce) {
+  Session s;
+  ASSERT_EQ(mkdir(s.Path("disk").c_str(), 0755), 0);
+  const std::string path = s.Path("disk/labels.prn");
+  const auto told = OnAFullDisk(s.Path("disk"), [&] {
+    std::unique_ptr<PrinterDevice> printer;
+    std::string codes;
+    if (const int code = PrinterDevice::Open(path, gClock, printer))
+      return "open " + std::to_string(code);
+    for (int line = 0; line < 40; ++line) {
+      if (const int code = printer->Write(std::string(1000, 'x') + "\r\n")) {
+        codes += "line " + std::to_string(line) + ": " + std::to_string(code) + "; ";
+      }
+    }
+    codes += printer->Dropped() ? "dropped; " : "";
+    return codes + "close " + std::to_string(printer->Close());
+  });
+  if (!told) GTEST_SKIP() << "needs root, for a full tmpfs in a mount namespace of its own";
+  // About 16 lines fill the 16 KiB; the one that finds no room is the one report.
+  EXPECT_TRUE(std::regex_match(*told, std::regex("line 1[0-9]: 61; dropped; close 0"))) << *told;
+}
+
+// The stall limit is the clock's time: ten seconds of it pass here in a fraction of a second.
 TEST(Printer, NoProgressIsATimeOut) {
   Session s;
   ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
   const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
+  FakeClock clock;
   const auto start = std::chrono::steady_clock::now();
   // More than a pipe holds, and nobody reading.
-  EXPECT_EQ(PrintAll(s.Path("fifo"), std::string(1 << 20, 'x'), 200), 24);
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), clock, printer), 0);
+  EXPECT_EQ(printer->Write(std::string(1 << 20, 'x')), 24);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::steady_clock::now() - start)
                       .count();
-  EXPECT_GE(ms, 200);
+  EXPECT_GE(clock.NowMs(), kPrinterStallMs);
+  EXPECT_LT(clock.NowMs(), kPrinterStallMs + 200);  // one wait's slice at most past the limit
   EXPECT_LT(ms, 5000);
+  // A printer off line may be put back on line: the next line waits and is reported again.
+  EXPECT_EQ(printer->Write("next\r\n"), 24);
+  EXPECT_FALSE(printer->Dropped());
   close(reader);
 }
 
@@ -125,7 +219,7 @@ TEST_F(FakeLp, FailuresAreToldApartByWhatLpSays) {
 
 TEST_F(FakeLp, AnEmptyJobIsNoFailure) {
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer), 0);
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", gClock, printer), 0);
   EXPECT_EQ(printer->Close(), 0);
   // But a job that had bytes and was refused for having none is.
   EXPECT_EQ(LpFailureCode("lp: Error - No file in print request.", true), 68);
@@ -144,7 +238,7 @@ TEST_F(FakeLp, MissingOrForbiddenLpProgram) {
 TEST_F(FakeLp, LpGoneMidJobIsReportedOnceByItsMessage) {
   setenv("PARVELT_FAKE_LP", "missing", 1);
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open("lp:Labels", printer, 2000), 0);
+  ASSERT_EQ(PrinterDevice::Open("lp:Labels", gClock, printer, 2000), 0);
   const std::string line(1000, 'x');
   std::vector<int> codes;
   for (int i = 0; i < 2000; ++i) {
@@ -213,11 +307,48 @@ TEST(Printer, ReaderGoneIsAPrinterFault) {
   const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::unique_ptr<PrinterDevice> printer;
-  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), printer), 0);
+  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), gClock, printer), 0);
   EXPECT_EQ(printer->Write("first\r\n"), 0);
   close(reader);
   EXPECT_EQ(printer->Write("second\r\n"), 25);
+  // A reader that has gone does not come back for this job: the rest of it is dropped unreported.
+  EXPECT_TRUE(printer->Dropped());
+  for (int line = 0; line < 3; ++line) EXPECT_EQ(printer->Write("more\r\n"), 0);
   EXPECT_EQ(printer->Close(), 0);
+}
+
+// A reader that takes a few bytes at a time frees a pipe's room only a page at a time, so whole
+// stall limits pass without a write getting through: the bytes it takes from the pipe are
+// progress all the same, and the job goes through whole.
+TEST(Printer, ASlowButSteadyReaderIsNoTimeOut) {
+  Session s;
+  ASSERT_EQ(mkfifo(s.Path("fifo").c_str(), 0600), 0);
+  const int reader = open(s.Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  constexpr int kStallMs = 1000;
+  // 2,560 bytes a second: a page takes 1.6 s to free, while a read comes every 0.1 s.
+  const std::string job(4096 + 1024, 'x');
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(s.Path("fifo"), gClock, printer, kStallMs), 0);
+  std::string arrived;
+  std::atomic<bool> sent{false};
+  std::thread slow([&] {
+    char buffer[256];
+    for (;;) {
+      const ssize_t n = read(reader, buffer, sizeof buffer);
+      if (n > 0) arrived.append(buffer, static_cast<size_t>(n));
+      if (n <= 0 && sent) break;  // the writer is done and the pipe is empty
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  EXPECT_EQ(printer->Write(job), 0);
+  EXPECT_EQ(printer->Close(), 0);
+  sent = true;
+  slow.join();
+  EXPECT_EQ(arrived.size(), job.size());
+  EXPECT_TRUE(arrived == job);
+  close(reader);
 }
 
 // A terminal device as the printer: its output processing would turn every LF into CR LF. The job
