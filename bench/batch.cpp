@@ -70,7 +70,8 @@ double TimeAppends(const std::string& dir, int rows) {
   Fresh(dir);
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < rows; ++i) {
-    if (parvelt::AppendLogRecord(dir, parvelt::RunRecord(clock, "1", kShipTo)) != parvelt::kOk) {
+    if (parvelt::AppendLogRecord(dir, clock, parvelt::RunRecord(clock, "1", kShipTo)) !=
+        parvelt::kOk) {
       std::fprintf(stderr, "batch: an append failed\n");
       std::exit(2);
     }

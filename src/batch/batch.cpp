@@ -63,9 +63,10 @@ std::string RowsText(const std::vector<LabelRow>& rows, size_t first, size_t las
 }
 
 // One row's labels, one printer job; kOk once every byte has been handed over.
-int PrintRow(const BatchSettings& settings, const Lines& from, const LabelRow& row, int& printed) {
+int PrintRow(const BatchSettings& settings, Clock& clock, const Lines& from, const LabelRow& row,
+             int& printed) {
   std::unique_ptr<PrinterDevice> printer;
-  if (const int code = PrinterDevice::Open(settings.printerTarget, printer)) return code;
+  if (const int code = PrinterDevice::Open(settings.printerTarget, clock, printer)) return code;
   const int total = LabelTotal(row.labels);
   std::string bytes;
   for (int number = 1; number <= total; ++number) {
@@ -89,7 +90,7 @@ struct Progress {
 
 class Batch {
  public:
-  Batch(const BatchSettings& settings, const Clock& clock, BatchStreams& streams,
+  Batch(const BatchSettings& settings, Clock& clock, BatchStreams& streams,
         std::vector<LabelRow> rows, Lines from)
       : settings_(settings),
         clock_(clock),
@@ -117,7 +118,7 @@ class Batch {
   int RunRow(const LabelRow& row) {
     ShowProgress(row);
     int printed = 0;
-    if (const int code = PrintRow(settings_, from_, row, printed)) {
+    if (const int code = PrintRow(settings_, clock_, from_, row, printed)) {
       progress_.labels += printed;
       fault_ = Row(progress_.logged + 1) + ": the printer failed: " + TrapText(code) +
                "; its labels did not all print (" + std::to_string(printed) + " of " +
@@ -125,7 +126,8 @@ class Batch {
       return kBatchPrinterFault;
     }
     progress_.labels += printed;
-    const int code = AppendLogRecord(settings_.dataDir, RunRecord(clock_, row.labels, row.shipTo));
+    const int code =
+        AppendLogRecord(settings_.dataDir, clock_, RunRecord(clock_, row.labels, row.shipTo));
     if (code != kOk) {
       fault_ = Row(progress_.logged + 1) + ": printed, but the log failed: " + TrapText(code) +
                "; it is not in the log";
@@ -190,7 +192,7 @@ class Batch {
   }
 
   const BatchSettings& settings_;
-  const Clock& clock_;
+  Clock& clock_;
   BatchStreams& io_;
   std::vector<LabelRow> rows_;
   Lines from_;
@@ -228,7 +230,7 @@ bool ReturnAddress(const BatchSettings& settings, Lines& from, std::ostream& err
 
 }  // namespace
 
-int RunLabelBatch(const BatchSettings& settings, const Clock& clock, BatchStreams& streams,
+int RunLabelBatch(const BatchSettings& settings, Clock& clock, BatchStreams& streams,
                   int (*stopSignal)()) {
   std::string text, why;
   if (!ReadInput(settings.file, streams.in, text, why)) {

@@ -39,7 +39,7 @@ struct BatchStreams {
 
 // Runs the batch and returns its exit status. stopSignal says whether a signal asked it to
 // stop (base/signals.h's BatchStopSignal in the program).
-int RunLabelBatch(const BatchSettings& settings, const Clock& clock, BatchStreams& streams,
+int RunLabelBatch(const BatchSettings& settings, Clock& clock, BatchStreams& streams,
                   int (*stopSignal)());
 
 }  // namespace parvelt

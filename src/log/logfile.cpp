@@ -17,9 +17,9 @@ LogRecord RunRecord(const Clock& clock, const std::string& labelCount, const Lin
   return record;
 }
 
-int AppendLogRecord(const std::string& dataDir, const LogRecord& record) {
+int AppendLogRecord(const std::string& dataDir, Clock& clock, const LogRecord& record) {
   std::unique_ptr<LogAppender> log;
-  if (const int code = LogAppender::Open(dataDir, kLogName, IsTornRecord, log)) return code;
+  if (const int code = LogAppender::Open(dataDir, kLogName, IsTornRecord, clock, log)) return code;
   if (const int code = log->Write(RecordText(record))) return code;
   return log->Close();
 }

@@ -15,8 +15,9 @@ inline constexpr const char* kLogName = "ship.shp";
 LogRecord RunRecord(const Clock& clock, const std::string& labelCount, const Lines& shipTo);
 
 // Appends the record to the log of the folder without the screens (the batch): the appender, the
-// name and the rule for a cut-short last line of LogLabelRun. Returns kOk or the failure's code.
-int AppendLogRecord(const std::string& dataDir, const LogRecord& record);
+// name and the rule for a cut-short last line of LogLabelRun; the lock's wait reads the clock.
+// Returns kOk or the failure's code.
+int AppendLogRecord(const std::string& dataDir, Clock& clock, const LogRecord& record);
 
 // Appends one record of this label run to the shipping log.
 void LogLabelRun(App& app, const std::string& labelCount);

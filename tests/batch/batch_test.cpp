@@ -288,8 +288,8 @@ TEST(LabelBatch, WithoutAWholeReturnAddressNothingPrints) {
   }
 }
 
-// A clock whose monotonic time moves on by a step at every look, so that every progress update
-// falls due.
+// A clock whose monotonic time moves on by a step at every look (the printer and the log look
+// too): with a step of 100 ms every progress update falls due, with 0 none but the first.
 class SteppingClock : public FakeClock {
  public:
   explicit SteppingClock(int64_t stepMs) : stepMs_(stepMs) {}
@@ -331,8 +331,8 @@ TEST(LabelBatch, ProgressOnATerminalIsOneLineUpdatedInPlace) {
                                  std::string(12, ' ') +                          //
                                  "\rrow 2 of 2, 3 of 3 labels printed: Short" +  //
                                  "\r" + std::string(40, ' ') + "\r");
-  // Looks less than 100 ms apart show only the first.
-  EXPECT_EQ(ProgressOf(20), "\r" + first + "\r" + std::string(first.size(), ' ') + "\r");
+  // While the clock stands still only the first is shown.
+  EXPECT_EQ(ProgressOf(0), "\r" + first + "\r" + std::string(first.size(), ' ') + "\r");
 }
 
 // The log as --log-csv writes it prints again as it stands.
