@@ -3,6 +3,7 @@
 //   viewer view DIR   counting pass and first record, then forward to the last record, then one
 //                     B step there (a read from the start up to the record before), then Q;
 //                     then the file reader alone over the whole log, for comparison
+//   viewer count DIR  the counting pass and first record only, then Q
 //   viewer print DIR  PrintLog to the file DIR/printout.prn
 //
 // Prints one line per phase, "phase seconds", and the peak resident set as "peak_kb N". The
@@ -14,7 +15,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,9 +111,22 @@ int View(parvelt::App& app, KeyFeeder& keys) {
   std::printf("records %ld\n", total);
   std::printf("count_and_first %.3f\n", Seconds(start, keys.noted[1]));
   std::printf("forward_to_last %.3f\n", Seconds(keys.noted[1], keys.noted[atLast]));
-  std::printf("back_at_last %.3f\n", Seconds(keys.noted[atLast], keys.noted[atLast + 1]));
+  std::printf("back_at_last %.6f\n", Seconds(keys.noted[atLast], keys.noted[atLast + 1]));
   std::printf("total %.3f\n", Seconds(start, end));
   std::printf("reader_alone %.3f\n", ReaderAlone(app.dataDir));
+  return 0;
+}
+
+int Count(parvelt::App& app, KeyFeeder& keys) {
+  long total = 0;
+  keys.next = [&](size_t) {
+    total = TotalShown(app);
+    return parvelt::CharKey('Q');
+  };
+  const SteadyClock::time_point start = SteadyClock::now();
+  parvelt::ViewLog(app);
+  std::printf("records %ld\n", total);
+  std::printf("count_and_first %.4f\n", Seconds(start, keys.noted[1]));
   return 0;
 }
 
@@ -121,7 +134,7 @@ int Print(parvelt::App& app, KeyFeeder& keys) {
   keys.next = [](size_t) { return parvelt::CharKey('k'); };
   const SteadyClock::time_point start = SteadyClock::now();
   parvelt::PrintLog(app);
-  std::printf("print %.3f\n", Seconds(start, SteadyClock::now()));
+  std::printf("print %.4f\n", Seconds(start, SteadyClock::now()));
   if (keys.count > 0) std::printf("reports %zu\n", keys.count);
   return 0;
 }
@@ -129,8 +142,9 @@ int Print(parvelt::App& app, KeyFeeder& keys) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "view") != 0 && std::strcmp(argv[1], "print") != 0)) {
-    std::fprintf(stderr, "usage: %s view|print DIR\n", argv[0]);
+  const std::string mode = argc == 3 ? argv[1] : "";
+  if (mode != "view" && mode != "count" && mode != "print") {
+    std::fprintf(stderr, "usage: %s view|count|print DIR\n", argv[0]);
     return 2;
   }
   const std::string dir = argv[2];
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
   app.errorTrapArmed = true;
   int rc = 0;
   try {
-    rc = std::strcmp(argv[1], "view") == 0 ? View(app, keys) : Print(app, keys);
+    rc = mode == "view" ? View(app, keys) : mode == "count" ? Count(app, keys) : Print(app, keys);
   } catch (const parvelt::MenuJump&) {
     std::fprintf(stderr, "left for the main menu (no log?)\n");
     rc = 1;

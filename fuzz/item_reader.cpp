@@ -1,11 +1,14 @@
 // The buffered item reader of from.shp and ship.shp against the plain reference reading of the
 // same bytes: the same items, the same end, and every call moves on (no endless loop); passing
 // over items (1 to a record's items at a time, as the viewer does) stops where reading them
-// would. A first byte of 0xF0 to 0xFF puts a long item in front, so that the block boundary of the
-// reader (64 KiB) falls within the first 16 fuzzed bytes; any other first byte is dropped.
+// would, and so does taking the lines of the common shape whole. A first byte of 0xF0 to 0xFF puts
+// a long item in front, so that the block boundary of the reader (64 KiB) falls within the first 16
+// fuzzed bytes; any other first byte is dropped.
 #include "files/item_reader.h"
 
+#include <array>
 #include <memory>
+#include <string_view>
 
 #include "base/errors.h"
 #include "fuzz.h"
@@ -77,10 +80,37 @@ void SkipLikeReading(const std::string& text) {
 
 }  // namespace
 
+// Taking lines whole where they are the common shape, and reading items where not, gives the
+// reference's items in turn; a line taken is never one the reference reads otherwise.
+void LinesLikeReading(const std::string& text, int items) {
+  std::unique_ptr<TextReader> reader;
+  Require(TextReader::Open(ScratchDir(), "items.shp", reader) == kOk, "the file opens again");
+  if (!reader) return;
+  ReferenceReader reference(text);
+  std::string expected, item;
+  std::array<std::string_view, kRecordItems> line;
+  for (size_t calls = 0; calls <= text.size() + 1; ++calls) {
+    Require(reader->AtEnd() == reference.AtEnd(), "lines: both at the end, or neither");
+    if (reader->TakeLine(items, line.data())) {
+      for (int i = 0; i < items; ++i) {
+        Require(reference.ReadItem(expected), "a line taken holds items the reference has");
+        Require(line[static_cast<size_t>(i)] == expected, "a line taken: the reference's items");
+      }
+      continue;
+    }
+    const bool more = reference.ReadItem(expected);
+    Require(reader->ReadItem(item) == (more ? kOk : kReadPastEnd), "lines: an item when due");
+    if (!more) return;
+    Require(item == expected, "lines: the same item as the reference");
+  }
+  Require(false, "the reader keeps taking lines without moving on");
+}
+
 int FuzzItemSkipper(const uint8_t* data, size_t size) {
   const std::string text = Padded(data, size);
   WriteScratch("items.shp", text);
   SkipLikeReading(text);
+  for (int items : {1, 3, kRecordItems}) LinesLikeReading(text, items);
   return 0;
 }
 

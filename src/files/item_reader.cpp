@@ -2,6 +2,8 @@
 // past the data), cut at a Ctrl-Z; pos_ is the next byte to take and len_ the end of the data.
 // Reading takes a quoted item straight from the buffer when its separator is there too, and falls
 // back to a byte-by-byte path across blocks; skipping walks a bit map of the block's quotes.
+// TakeLine takes a line of the common shape whole by the block's bit maps (block_scan.h), made
+// once a block; Tell and Seek let a caller come back to a line it has seen.
 #include "files/item_reader.h"
 
 #include <fcntl.h>
@@ -13,12 +15,9 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "files/block_scan.h"
 #include "files/io.h"
 #include "files/names.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace parvelt {
 
@@ -81,7 +80,7 @@ void TextReader::Fill() {
   const ssize_t n = Restarted([this] { return read(fd_, buffer_.data(), kBlockSize); });
   if (n > 0) {
     len_ = static_cast<size_t>(n);
-    quotesMarked_ = false;
+    classified_ = false;
     if (const void* z = std::memchr(buffer_.data(), kCtrlZ, len_)) {
       len_ = static_cast<size_t>(static_cast<const char*>(z) - buffer_.data());
       finalBlock_ = true;
@@ -96,7 +95,10 @@ void TextReader::Fill() {
 int TextReader::Peek() {
   if (pos_ == len_) {
     if (finalBlock_) ended_ = true;
-    if (!ended_) Fill();
+    if (!ended_) {
+      blockStart_ += static_cast<int64_t>(len_);
+      Fill();
+    }
     if (ended_) return -1;
   }
   return static_cast<unsigned char>(buffer_[pos_]);
@@ -201,63 +203,146 @@ int TextReader::ReadItem(std::string& out) {
   return kOk;
 }
 
+void TextReader::Classify() {
+  const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
+  quoteBits_.resize(words);
+  commaBits_.resize(words);
+  lfBits_.resize(words);
+  insideBits_.resize(words);
+  ClassifyBlock(buffer_.data(), words,
+                {quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data()});
+  if (const size_t rest = len_ % kScanWindow) {
+    const uint64_t data = (uint64_t{1} << rest) - 1;
+    quoteBits_[words - 1] &= data;
+    commaBits_[words - 1] &= data;
+    lfBits_[words - 1] &= data;
+  }
+  classified_ = true;
+}
+
 namespace {
 
-// The double quotes of words * 64 bytes at p, one bit a byte: bit i of out[w] for p[64 * w + i].
-void MarkQuoteWords(const char* p, size_t words, uint64_t* out) {
-#if defined(__x86_64__)
-  const __m128i quote = _mm_set1_epi8('"');
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-      bits |= static_cast<uint64_t>(found) << (16 * i);
+struct LineBits {
+  const uint64_t* quote;
+  const uint64_t* comma;
+  const uint64_t* lf;
+  const uint64_t* inside;
+  size_t words;
+};
+
+// The end (the LF) of a line of the common shape of items items from the quote at pos, else 0.
+// The quote parity of the block counts from its first byte, which may stand inside an item, and a
+// line read by ReadItem may hold a quote that opens nothing (in a bare item): so the parity is
+// taken afresh from the line's first quote, which opens its first item. The line is the common
+// shape exactly when, up to the first LF outside quotes, it holds 2 * items quotes and, outside
+// them, items + 1 other bytes in items runs, items - 1 of them commas, and CR LF at the end: then
+// every closing quote is followed by one comma that is followed by the next opening quote, and the
+// last closing quote by CR LF (the caller checks the CR).
+__attribute__((always_inline)) inline size_t FindLineEnd(const LineBits& bits, size_t pos,
+                                                         unsigned items) {
+  const size_t first = pos / 64;
+  const uint64_t flip = (bits.inside[first] >> (pos % 64) & 1) != 0 ? 0 : ~uint64_t{0};
+  unsigned quotes = 0, outside = 0, runs = 0, commas = 0;
+  uint64_t outsideBefore = 0;  // the last bit of the word before, of bytes outside quotes
+  for (size_t w = first; w < bits.words; ++w) {
+    uint64_t mask = w == first ? ~uint64_t{0} << (pos % 64) : ~uint64_t{0};
+    const uint64_t others = ~(bits.inside[w] ^ flip) & ~bits.quote[w];
+    const uint64_t lineEnd = bits.lf[w] & others & mask;
+    if (lineEnd != 0) mask &= (lineEnd & -lineEnd) * 2 - 1;  // up to the LF, itself included
+    const uint64_t out = others & mask;
+    quotes += static_cast<unsigned>(__builtin_popcountll(bits.quote[w] & mask));
+    outside += static_cast<unsigned>(__builtin_popcountll(out));
+    runs += static_cast<unsigned>(__builtin_popcountll(out & ~(out << 1 | outsideBefore)));
+    commas += static_cast<unsigned>(__builtin_popcountll(out & bits.comma[w]));
+    outsideBefore = out >> 63;
+    if (lineEnd != 0) {
+      if (quotes != 2 * items || outside != items + 1 || runs != items || commas != items - 1)
+        return 0;
+      return w * 64 + static_cast<size_t>(__builtin_ctzll(lineEnd));
     }
-    out[w] = bits;
+    if (quotes > 2 * items) return 0;
   }
-#else
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    uint64_t bits = 0;
-    for (size_t i = 0; i < kScanWindow; ++i) bits |= static_cast<uint64_t>(p[i] == '"') << i;
-    out[w] = bits;
-  }
-#endif
+  return 0;
 }
 
+// The same with the processor's popcount instruction, which the baseline x86-64 lacks.
 #if defined(__x86_64__)
-// The same with 32 bytes a compare, on the processors that have them.
-__attribute__((target("avx2"))) void MarkQuoteWordsAvx2(const char* p, size_t words,
-                                                        uint64_t* out) {
-  const __m256i quote = _mm256_set1_epi8('"');
-  for (size_t w = 0; w < words; ++w, p += kScanWindow) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    const auto lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, quote)));
-    const auto highBits =
-        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, quote)));
-    out[w] = lowBits | static_cast<uint64_t>(highBits) << 32;
-  }
+__attribute__((target("popcnt"))) size_t FindLineEndPopcnt(const LineBits& bits, size_t pos,
+                                                           unsigned items) {
+  return FindLineEnd(bits, pos, items);
 }
 #endif
+
+size_t LineEnd(const LineBits& bits, size_t pos, unsigned items) {
+#if defined(__x86_64__)
+  static const bool popcnt = __builtin_cpu_supports("popcnt");
+  if (popcnt) return FindLineEndPopcnt(bits, pos, items);
+#endif
+  return FindLineEnd(bits, pos, items);
+}
 
 }  // namespace
 
-void TextReader::MarkQuotes() {
-  const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
-  quoteBits_.resize(words);
-#if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    MarkQuoteWordsAvx2(buffer_.data(), words, quoteBits_.data());
-  } else {
-    MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
+bool TextReader::TakeLine(int items, std::string_view* out) {
+  if (items < 1 || Peek() != '"') return false;
+  if (!classified_) Classify();
+  const auto wanted = static_cast<unsigned>(items);
+  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
+                      quoteBits_.size()};
+  const size_t end = LineEnd(bits, pos_, wanted);
+  if (end == 0 || buffer_[end - 1] != '\r') return false;
+  if (out != nullptr) {
+    // The quotes of the line in turn: each item runs from one to the next.
+    size_t word = pos_ / kScanWindow;
+    uint64_t quotes = quoteBits_[word] & (~uint64_t{0} << (pos_ % kScanWindow));
+    const auto nextQuote = [&]() {
+      while (quotes == 0) quotes = quoteBits_[++word];
+      const size_t at = word * kScanWindow + static_cast<size_t>(__builtin_ctzll(quotes));
+      quotes &= quotes - 1;
+      return at;
+    };
+    for (unsigned i = 0; i < wanted; ++i) {
+      const size_t open = nextQuote();
+      const size_t close = nextQuote();
+      out[i] = std::string_view(buffer_.data() + open + 1, close - open - 1);
+    }
   }
-#else
-  MarkQuoteWords(buffer_.data(), words, quoteBits_.data());
-#endif
-  if (const size_t rest = len_ % kScanWindow) quoteBits_[words - 1] &= (uint64_t{1} << rest) - 1;
-  quotesMarked_ = true;
+  pos_ = end + 1;
+  return true;
+}
+
+long TextReader::SkipLines(int items, long max) {
+  if (items < 1 || max < 1 || !TakeLine(items, nullptr)) return 0;
+  // The rest within the block, without TakeLine's look for the next block.
+  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
+                      quoteBits_.size()};
+  const auto wanted = static_cast<unsigned>(items);
+  long taken = 1;
+  while (taken < max && pos_ < len_ && buffer_[pos_] == '"') {
+    const size_t end = LineEnd(bits, pos_, wanted);
+    if (end == 0 || buffer_[end - 1] != '\r') break;
+    pos_ = end + 1;
+    ++taken;
+  }
+  return taken;
+}
+
+int TextReader::Seek(int64_t offset) {
+  if (lseek(fd_, offset, SEEK_SET) < 0) return FileErrorCode(errno);
+  blockStart_ = offset;
+  pos_ = 0;
+  len_ = 0;
+  ended_ = false;
+  finalBlock_ = false;
+  return kOk;
+}
+
+TextReader::Stamp TextReader::FileStamp() const {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return {};
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 // A log is mostly quoted items back to back: those are passed over by walking the quotes of the
@@ -265,7 +350,7 @@ void TextReader::MarkQuotes() {
 int TextReader::SkipItems(int count) {
   while (count > 0) {
     if (Peek() < 0) return error_ ? TakeError() : kReadPastEnd;
-    if (!quotesMarked_) MarkQuotes();
+    if (!classified_) Classify();
     const char* buffer = buffer_.data();
     const uint64_t* marks = quoteBits_.data();
     const size_t words = quoteBits_.size();

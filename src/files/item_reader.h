@@ -38,8 +38,30 @@ class TextReader {
   int ReadItem(std::string& out);
   // Passes over items as ReadItem would read them, without keeping them.
   int SkipItems(int count);
+  // The next line whole when it has the common shape of the program's own files: exactly `items`
+  // quoted items, each followed by one comma but the last, which is followed by CR LF, the whole
+  // line within the block in hand. Its items then go to out (views into the reader's buffer, good
+  // until the next call on the reader; out may be null) and the reader stands after the line;
+  // else nothing moves and false says the line is for ReadItem. Taking it is reading its items.
+  bool TakeLine(int items, std::string_view* out);
+  // Takes up to max lines of that shape one after the other (out null), stopping at any other
+  // line or where the block in hand ends; how many it took.
+  long SkipLines(int items, long max);
   // True when only the physical end or a Ctrl-Z remains, or a read of the file has failed.
   bool AtEnd();
+  // The offset in the file of the next byte to take, and a return to such an offset of this file
+  // (kOk, or the code of a failed seek).
+  int64_t Tell() const { return blockStart_ + static_cast<int64_t>(pos_); }
+  int Seek(int64_t offset);
+  // What tells this file from a changed one: its identity, size and time of last change.
+  struct Stamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = -1;
+    int64_t changedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp FileStamp() const;
   // The code of a failed read not yet reported (and now reported), else kOk.
   int TakeError();
   // Whether an item read so far was longer than the limit and cut.
@@ -55,19 +77,25 @@ class TextReader {
   void ScanQuoted();
   void ScanBare();
   bool ReadQuotedFast(std::string& out);
-  void MarkQuotes();
+  void Classify();
 
   int fd_;
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
-  bool ended_ = false;               // physical end or Ctrl-Z reached
-  bool finalBlock_ = false;          // the buffer was cut at a Ctrl-Z: nothing is read after it
-  std::string item_;                 // the item being read, its capacity kept from item to item
-  std::vector<uint64_t> quoteBits_;  // SkipItems: bit i of word w is a quote at 64 * w + i
-  bool quotesMarked_ = false;        // quoteBits_ is of the block in the buffer
-  int error_ = 0;                    // a failed read, reported by the next ReadItem
-  bool itemCut_ = false;             // an item was longer than kMaxItem
+  bool ended_ = false;       // physical end or Ctrl-Z reached
+  bool finalBlock_ = false;  // the buffer was cut at a Ctrl-Z: nothing is read after it
+  std::string item_;         // the item being read, its capacity kept from item to item
+  int64_t blockStart_ = 0;   // the file offset of buffer_[0]
+  // The block classified 64 bytes a word, bit i of word w for byte 64 * w + i: its double quotes,
+  // commas and LFs, and which bytes stand inside quotes counting from the start of the block.
+  std::vector<uint64_t> quoteBits_;
+  std::vector<uint64_t> commaBits_;
+  std::vector<uint64_t> lfBits_;
+  std::vector<uint64_t> insideBits_;
+  bool classified_ = false;  // the bit maps are of the block in the buffer
+  int error_ = 0;            // a failed read, reported by the next ReadItem
+  bool itemCut_ = false;     // an item was longer than kMaxItem
 };
 
 }  // namespace parvelt

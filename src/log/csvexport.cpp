@@ -1,11 +1,14 @@
-// The CSV export reads the log with the program's own item reader, a LogRecord at a time, and
-// writes each record as soon as it is read, so memory stays one read buffer and one line whatever
-// the size of the log. A log cut short in its last record (a crash while writing it, or a
-// hand-edit) still gives every whole record before it.
+// The CSV export reads the log with the program's own item reader, a record at a time: a line of
+// the common shape straight from the reader's buffer, any other as a LogRecord. The CSV goes
+// into one output buffer written a megabyte at a time, so memory stays one read buffer and one
+// output buffer whatever the size of the log. A log cut short in its last record (a crash while
+// writing it, or a hand-edit) still gives every whole record before it.
 #include "log/csvexport.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/errors.h"
@@ -13,6 +16,10 @@
 #include "files/item_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace parvelt {
 
@@ -88,6 +95,137 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// What a line's run of bytes holds, for its copy: whether every byte is printable ASCII (code
+// page 437 and UTF-8 agree there, so it is copied as it stands), and where its commas are, one
+// bit a byte, for a line of up to kLookBytes (a longer one is looked at item by item).
+constexpr size_t kLookBytes = 256;
+struct Look {
+  bool ascii;
+  std::array<uint64_t, kLookBytes / 64> commas;
+};
+
+Look LookAt(const char* p, size_t size) {
+  Look look{true, {}};
+  size_t at = 0;
+  unsigned bad = 0;
+#if defined(__x86_64__)
+  const __m128i below = _mm_set1_epi8(0x20);  // signed: the bytes from 0x80 up are below it too
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; at + 16 <= size; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    bad |= static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del))));
+    if (at < kLookBytes) {
+      const auto found = static_cast<uint64_t>(
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))));
+      look.commas[at / 64] |= found << (at % 64);
+    }
+  }
+#endif
+  for (; at < size; ++at) {
+    const auto code = static_cast<unsigned char>(p[at]);
+    bad |= static_cast<unsigned>(code < 0x20 || code > 0x7E);
+    if (at < kLookBytes && p[at] == ',') look.commas[at / 64] |= uint64_t{1} << (at % 64);
+  }
+  look.ascii = bad == 0;
+  return look;
+}
+
+// Whether bytes from..to (to excluded) of a line looked at hold a comma.
+bool HasComma(const Look& look, size_t from, size_t to) {
+  for (size_t word = from / 64; word * 64 < to; ++word) {
+    uint64_t bits = look.commas[word];
+    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
+    if (to - word * 64 < 64) bits &= (uint64_t{1} << (to - word * 64)) - 1;
+    if (bits != 0) return true;
+  }
+  return false;
+}
+
+// The CSV as it is made, written to out a block at a time.
+class CsvOut {
+ public:
+  explicit CsvOut(std::ostream& out) : out_(out), data_(kBlock + 2 * kMaxItem) {}
+  // Room for size more bytes; Commit says where the writing ended.
+  char* Room(size_t size) {
+    if (used_ + size > data_.size()) {
+      Flush();
+      if (size > data_.size()) data_.resize(size);
+    }
+    return data_.data() + used_;
+  }
+  void Commit(const char* end) {
+    used_ = static_cast<size_t>(end - data_.data());
+    if (used_ >= kBlock) Flush();
+  }
+  void Append(std::string_view bytes) {
+    char* at = Room(bytes.size());
+    std::memcpy(at, bytes.data(), bytes.size());
+    Commit(at + bytes.size());
+  }
+  void Flush() {
+    out_.write(data_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 20;
+  std::ostream& out_;
+  std::vector<char> data_;
+  size_t used_ = 0;
+};
+
+// A record taken whole from the reader's buffer. Its items hold no double quote (a quoted item
+// runs to the next one); when the line is printable ASCII each item is copied, quoted when it
+// holds a comma, and only a line with other bytes goes field by field through the conversion.
+void AppendRecordLine(CsvOut& out, std::string& text, std::string& line,
+                      const std::array<std::string_view, kRecordItems>& items) {
+  const char* first = items[0].data();
+  const size_t span = static_cast<size_t>(items.back().data() + items.back().size() - first);
+  const Look look = LookAt(first, span);
+  if (!look.ascii) {
+    line.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) line += ',';
+      text.clear();
+      AppendCp437AsUtf8(text, i == 0 ? std::string_view(IsoDate(items[0])) : items[i]);
+      AppendCsvField(line, text);
+    }
+    line += "\r\n";
+    return out.Append(line);
+  }
+  char* at = out.Room(span + 2 * kRecordItems + 2);
+  const auto put = [&](std::string_view item) {
+    const auto from = static_cast<size_t>(item.data() - first);
+    const bool quoted = span <= kLookBytes ? HasComma(look, from, from + item.size())
+                                           : std::memchr(item.data(), ',', item.size()) != nullptr;
+    if (quoted) *at++ = '"';
+    std::memcpy(at, item.data(), item.size());
+    at += item.size();
+    if (quoted) *at++ = '"';
+  };
+  const std::string_view date = items[0];
+  if (date.size() == 10 && date[2] == '-' && date[5] == '-' && IsDigits(date.substr(0, 2)) &&
+      IsDigits(date.substr(3, 2)) && IsDigits(date.substr(6, 4))) {
+    std::memcpy(at, date.data() + 6, 4);
+    at[4] = '-';
+    std::memcpy(at + 5, date.data(), 2);
+    at[7] = '-';
+    std::memcpy(at + 8, date.data() + 3, 2);
+    at += 10;
+  } else {
+    put(date);
+  }
+  for (size_t i = 1; i < items.size(); ++i) {
+    *at++ = ',';
+    put(items[i]);
+  }
+  *at++ = '\r';
+  *at++ = '\n';
+  out.Commit(at);
+}
+
 // One record's line of CSV; text is a buffer kept from record to record.
 void AppendRecord(std::string& line, std::string& text, const RecordSlots& items) {
   line.clear();
@@ -135,14 +273,23 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     err << "parvelt: " << shown << ": " << ReasonText(code) << '\n';
     return 1;
   }
-  out << kHeader;
+  // The CSV is gathered in one large buffer, written out a block at a time and before any message
+  // on err, so that the message follows the records written.
+  CsvOut csv(out);
+  csv.Append(kHeader);
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
+  std::array<std::string_view, kRecordItems> items;
   for (long number = 1; !reader->AtEnd() && out; ++number) {
+    if (reader->TakeLine(kRecordItems, items.data())) {
+      AppendRecordLine(csv, text, line, items);
+      continue;
+    }
     int got = 0;
     const int code = ReadRecord(*reader, slots, got);
     if (code != kOk) {
+      csv.Flush();
       out.flush();
       err << "parvelt: " << shown << ": record " << number;
       if (code == kReadPastEnd) {
@@ -154,14 +301,16 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (reader->ItemCut()) {
+      csv.Flush();
       out.flush();
       err << "parvelt: " << shown << ": record " << number << " has a field longer than "
           << kMaxItem << " bytes; only the records before it were written\n";
       return 1;
     }
     AppendRecord(line, text, slots);
-    out << line;
+    csv.Append(line);
   }
+  csv.Flush();
   if (const int code = reader->TakeError()) {
     out.flush();
     err << "parvelt: " << shown << ": " << ReasonText(code)

@@ -10,6 +10,8 @@
 #include "log/maintenance.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -45,9 +47,31 @@ void EndPrintLine(App& app, PrintStream& out) {
   out.line.clear();
 }
 
+// Whether every byte of the text is printable (code 32 and up): eight bytes at a time, a byte
+// below 32 being one whose subtraction of 32 borrows into its top bit while that bit was clear.
+bool AllPrintable(std::string_view text) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    if (((word - 32 * kOnes) & ~word & 0x80 * kOnes) != 0) return false;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 32) return false;
+  }
+  return true;
+}
+
 void PrintItem(App& app, PrintStream& out, std::string_view item) {
   if (out.column > 0 && item.size() > static_cast<size_t>(kPrintWidth - out.column))
     EndPrintLine(app, out);
+  // Most items fit the rest of the line and hold no control code: they are taken whole.
+  if (item.size() < static_cast<size_t>(kPrintWidth - out.column) && AllPrintable(item)) {
+    out.line.append(item);
+    out.column += static_cast<int>(item.size());
+    return;
+  }
   size_t at = 0;
   while (at < item.size()) {
     // A run of printable characters as far as the line has room, then at most one control code.

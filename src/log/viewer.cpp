@@ -1,7 +1,8 @@
 // The log viewer. The log has no index, so the viewer counts its records first, then keeps the
-// file open positioned after the record on screen: forward is one read, back is a fresh read from
-// the start up to the wanted record. Only the record on screen is held: its date, time and label
-// count here, its address in ShipToLines slots 1 to 6. Record numbers are 1-based.
+// file open positioned after the record on screen: forward is one read, back is a fresh read up to
+// the wanted record, from the nearest record start the count noted while the log is unchanged. Only
+// the record on screen is held: its date, time and label count here, its address in ShipToLines
+// slots 1 to 6. Record numbers are 1-based.
 #include "log/viewer.h"
 
 #include <array>
@@ -18,11 +19,10 @@ namespace parvelt {
 
 namespace {
 
-long CountRecords(App& app) {
+long CountLog(App& app, RecordIndex& index) {
   InputChannel log;
   OpenInput(app, log, kLogName);
-  long total = 0;
-  while (SkipRecord(app, log, kRecordItems)) ++total;
+  const long total = CountRecords(app, log, kRecordItems, &index);
   CloseInput(app, log);
   return total;
 }
@@ -105,11 +105,13 @@ char ReadUpperKey(App& app) {
 }
 
 // Closes and reads from the start up to the record wanted (at least the first).
-void Reread(App& app, InputChannel& log, long& current, LogRecord& record) {
+// The count's index makes that a seek and a short read while the log is unchanged.
+void Reread(App& app, InputChannel& log, long& current, LogRecord& record,
+            const RecordIndex& index) {
   CloseInput(app, log);
   if (current < 1) current = 1;
   OpenInput(app, log, kLogName);
-  for (long n = 1; n < current; ++n) SkipItems(app, log, kRecordItems);
+  SkipToRecord(app, log, kRecordItems, current, index);
   ReadLogRecord(app, log, record);
 }
 
@@ -126,7 +128,8 @@ void ViewLog(App& app) {
   app.ErrorContext = kLMViewTag;
   app.ResumePoint = 2;
   ClearScreen(app);
-  const long total = CountRecords(app);
+  RecordIndex index;
+  const long total = CountLog(app, index);
   DrawForm(app, total);
   InputChannel log;
   OpenInput(app, log, kLogName);
@@ -143,7 +146,7 @@ void ViewLog(App& app) {
     while (key == 'Q' || key == 'B' || current == total) {
       if (key == 'Q') return CloseInput(app, log);
       if (key == 'B') --current;
-      Reread(app, log, current, record);
+      Reread(app, log, current, record, index);
       ClearValues(app);
       ShowValues(app, current, record);
       key = ReadUpperKey(app);

@@ -1,9 +1,25 @@
 #include "model/console.h"
 
+#include <algorithm>
+
 namespace parvelt {
 
+void Console::FillRow(int row) {
+  const Cell blank{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+  Cell* cells = &screen_.At(row, 1);
+  for (int c = 0; c < kCols; ++c) cells[c] = blank;
+}
+
 void Console::Clear() {
-  for (Cell& c : screen_.cells) c = Cell{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+  if (fg_ != blankFg_ || bg_ != blankBg_) {
+    blankRows_ = 0;
+    blankFg_ = fg_;
+    blankBg_ = bg_;
+  }
+  for (int r = 1; r <= kRows; ++r) {
+    if ((blankRows_ >> (r - 1) & 1) == 0) FillRow(r);
+  }
+  blankRows_ = (uint32_t{1} << kRows) - 1;
   screen_.cursorRow = 1;
   screen_.cursorCol = 1;
   ++version_;
@@ -32,8 +48,12 @@ int Console::CursorCol() const { return Pending() ? 1 : screen_.cursorCol; }
 void Console::Scroll() {
   for (int r = 1; r < kScrollRows; ++r)
     for (int c = 1; c <= kCols; ++c) screen_.At(r, c) = screen_.At(r + 1, c);
-  for (int c = 1; c <= kCols; ++c)
-    screen_.At(kScrollRows, c) = Cell{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+  FillRow(kScrollRows);
+  // Rows 1 to 23 now hold what rows 2 to 24 held; row 24 is blank in the colours in force.
+  const uint32_t upper = (uint32_t{1} << (kScrollRows - 1)) - 1;
+  const uint32_t status = uint32_t{1} << (kRows - 1);
+  const uint32_t newRow = fg_ == blankFg_ && bg_ == blankBg_ ? uint32_t{1} << (kScrollRows - 1) : 0;
+  blankRows_ = (blankRows_ >> 1 & upper) | (blankRows_ & status) | newRow;
 }
 
 // A line end on rows 24 and 25 scrolls the upper area and leaves the cursor on row 24.
@@ -66,6 +86,7 @@ void Console::Put(uint8_t ch) {
       break;
   }
   if (Pending()) EndLine();
+  blankRows_ &= ~(uint32_t{1} << (screen_.cursorRow - 1));
   screen_.At(screen_.cursorRow, screen_.cursorCol) =
       Cell{ch, static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
   ++screen_.cursorCol;  // 81 means pending
@@ -74,7 +95,24 @@ void Console::Put(uint8_t ch) {
 void Console::Write(std::string_view text) {
   int room = kCols + 1 - screen_.cursorCol;
   if (screen_.cursorCol != 1 && static_cast<int>(text.size()) > room) EndLine();
-  for (char ch : text) Put(static_cast<uint8_t>(ch));
+  size_t at = 0;
+  // The part that fits the row, free of cursor codes, cell by cell without Put's cases.
+  if (!Pending()) {
+    const size_t fits = std::min(text.size(), static_cast<size_t>(kCols + 1 - screen_.cursorCol));
+    const Cell paint{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};
+    Cell* cell = &screen_.At(screen_.cursorRow, screen_.cursorCol);
+    while (at < fits) {
+      const auto code = static_cast<uint8_t>(text[at]);
+      if (code >= 28 && code <= 31) break;
+      cell[at] = Cell{code, paint.fg, paint.bg};
+      ++at;
+    }
+    if (at > 0) {
+      blankRows_ &= ~(uint32_t{1} << (screen_.cursorRow - 1));
+      screen_.cursorCol += static_cast<int>(at);
+    }
+  }
+  for (; at < text.size(); ++at) Put(static_cast<uint8_t>(text[at]));
   ++version_;
 }
 

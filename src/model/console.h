@@ -58,10 +58,16 @@ class Console {
  private:
   void Put(uint8_t ch);
   void Scroll();
+  void FillRow(int row);
   Screen screen_;
   int fg_ = 7;
   int bg_ = 0;
   uint64_t version_ = 1;
+  // Bit r - 1 for a row r known to be all blanks in blankFg_ on blankBg_: a clear in those colours
+  // passes over it (a printout clears the screen once a record and writes one row).
+  uint32_t blankRows_ = 0;
+  int blankFg_ = -1;
+  int blankBg_ = -1;
 };
 
 // A number as the program writes it: sign place (blank or minus), digits, one blank.

@@ -114,13 +114,18 @@ class RawMode {
   std::optional<termios> saved_;
 };
 
-// A device or a plain file.
+// A device or a plain file. A plain file never keeps the program waiting, so the lines of a log
+// printout to one are gathered and written kFileBlock at a time: a printout of a large log is a
+// few hundred writes, not one a line. A device gets every line as its own write, so that a fault
+// is reported by the line it stops.
 class FilePrinter : public PrinterDevice {
  public:
-  FilePrinter(Clock& clock, int fd, int stallLimitMs)
+  FilePrinter(Clock& clock, int fd, int stallLimitMs, PrintJob job)
       : clock_(clock), fd_(fd), stallLimitMs_(stallLimitMs), queueRequest_(QueueRequest(fd)) {
     struct stat st {};
     plainFile_ = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // Only the log printout is long enough to gain from large writes; labels go a line at a time.
+    gathers_ = plainFile_ && job == PrintJob::kLog;
     if (isatty(fd)) raw_ = std::make_unique<RawMode>(fd);
   }
   ~FilePrinter() override {
@@ -129,7 +134,20 @@ class FilePrinter : public PrinterDevice {
   }
 
  private:
+  static constexpr size_t kFileBlock = 256 * 1024;
+
   int Send(std::string_view bytes) override {
+    if (!gathers_) return SendNow(bytes);
+    kept_.append(bytes);
+    return kept_.size() >= kFileBlock ? SendKept() : kOk;
+  }
+  int SendKept() override {
+    if (kept_.empty()) return kOk;
+    const int code = SendNow(kept_);
+    kept_.clear();
+    return code;
+  }
+  int SendNow(std::string_view bytes) {
     const int err =
         SendAll(clock_, fd_, queueRequest_, bytes, stallLimitMs_, wait_,
                 [this](const char* data, size_t size) { return write(fd_, data, size); });
@@ -153,13 +171,15 @@ class FilePrinter : public PrinterDevice {
   int stallLimitMs_;
   unsigned long queueRequest_;
   bool plainFile_ = false;
+  bool gathers_ = false;
+  std::string kept_;  // the lines of a log printout to a plain file not yet written
   std::unique_ptr<RawMode> raw_;
 };
 
 bool IsDevicePath(const std::string& path) { return path.rfind("/dev/", 0) == 0; }
 
 int OpenPath(const std::string& path, Clock& clock, std::unique_ptr<PrinterDevice>& out,
-             int stallLimitMs) {
+             int stallLimitMs, PrintJob job) {
   struct stat st;
   const bool exists = stat(path.c_str(), &st) == 0;
   // A missing device is a printer that is not there; a missing plain file is started afresh.
@@ -172,7 +192,7 @@ int OpenPath(const std::string& path, Clock& clock, std::unique_ptr<PrinterDevic
     // On a kernel printer device, make out of paper and off line fail instead of waiting for ever.
     ioctl(fd, LPABORT, 1);
   }
-  out = std::make_unique<FilePrinter>(clock, fd, stallLimitMs);
+  out = std::make_unique<FilePrinter>(clock, fd, stallLimitMs, job);
   return kOk;
 }
 
@@ -403,7 +423,7 @@ int PrinterDevice::Open(const std::string& target, Clock& clock,
                         std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
     return OpenLp(target, job, clock, out, stallLimitMs);
-  return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs);
+  return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs, job);
 }
 
 }  // namespace parvelt

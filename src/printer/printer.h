@@ -4,7 +4,9 @@
 // `lp -o raw [-d QUEUE]`, or "cups" / "cups:QUEUE" for a queue that renders the text itself
 // (any laser, inkjet or PDF printer CUPS drives): one 5 x 3 inch page a label, the log on landscape
 // letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0. Writes go
-// straight to the device, so every byte has been handed over when Close returns. Failures come
+// straight to a device, so that a fault is met by the line that meets it; a log printout to a
+// plain file is written in large writes, on Flush and at the latest on Close, so every byte has
+// been handed over when Close returns. Failures come
 // back as the program's error codes: 76 for a target that is not there (a missing queue, no
 // default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit; a reader that
 // takes the bytes, however slowly, is progress), 25 fault (a reader that went away), 27 out of
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -42,10 +45,21 @@ class PrinterDevice {
   // The stall limit and every wait of the job read the clock.
   static int Open(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
                   int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
-  int Write(std::string_view bytes) { return dropped_ ? kOk : Send(bytes); }
+  int Write(std::string_view bytes) {
+    if (pending_ != kOk) return std::exchange(pending_, kOk);
+    return dropped_ ? kOk : Send(bytes);
+  }
+  // Hands over what Write has kept back (a plain file takes a log printout in large writes); a
+  // failure is returned by the next Write or by Close.
+  void Flush() {
+    if (!dropped_ && pending_ == kOk) pending_ = SendKept();
+  }
   int Close() {
-    const int code = End();
-    return dropped_ ? kOk : code;
+    int code = std::exchange(pending_, kOk);
+    if (code == kOk && !dropped_) code = SendKept();
+    const int end = End();
+    if (code != kOk) return code;
+    return dropped_ ? kOk : end;
   }
   // Whether a fault that cannot clear has ended the job: what is written after it is dropped.
   bool Dropped() const { return dropped_; }
@@ -53,6 +67,8 @@ class PrinterDevice {
 
  protected:
   virtual int Send(std::string_view bytes) = 0;
+  // Sends what Send has kept back; a target that keeps nothing has nothing to send.
+  virtual int SendKept() { return kOk; }
   // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
   virtual int End() = 0;
   // Reports the fault once and drops the rest of the job.
@@ -65,6 +81,7 @@ class PrinterDevice {
 
  private:
   bool dropped_ = false;
+  int pending_ = kOk;  // a failure of Flush, not yet returned
 };
 
 // The device an empty target stands for.

@@ -61,6 +61,7 @@ void QueueKey(App& app, Key key) {
 }
 
 void WaitForInput(App& app, int64_t deadlineMs) {
+  if (app.openPrinter != nullptr) app.openPrinter->Flush();
   ShowScreen(app);
   QueueArrivals(app, deadlineMs);
 }

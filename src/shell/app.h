@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "model/colors.h"
 #include "model/console.h"
+#include "printer/printer.h"
 #include "shell/roles.h"
 #include "terminal/terminal.h"
 
@@ -70,11 +71,16 @@ struct App {
   int commandDepth = 0;  // > 0 while an operating-system command runs: events stand still
   uint64_t shownVersion = 0;
   int64_t changedAtMs = -1;  // when a change not yet shown was first seen; -1: none
+  // The printer open now, if any: what it has kept back is handed over before the program waits.
+  PrinterDevice* openPrinter = nullptr;
 };
 
 // The longest the terminal lags behind the model while the program works, and the shortest time
 // between two screens sent while it works (a fast printout must not flood a slow link).
 inline constexpr int64_t kFrameMs = 33;
+// How often a pass over a file that makes no steps of its own (a count of records) looks at the
+// keyboard, the signals and the clock: one check point this often, not one a record.
+inline constexpr int64_t kBusyLookMs = 5;
 
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
 struct Terminated {

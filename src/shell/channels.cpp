@@ -1,5 +1,9 @@
 #include "shell/channels.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 #include "base/errors.h"
 #include "files/item_reader.h"
 #include "files/names.h"
@@ -25,7 +29,9 @@ OutputChannel::~OutputChannel() = default;
 AppendChannel::AppendChannel() = default;
 AppendChannel::~AppendChannel() = default;
 PrinterChannel::PrinterChannel() = default;
-PrinterChannel::~PrinterChannel() = default;
+PrinterChannel::~PrinterChannel() {
+  if (app != nullptr && app->openPrinter == device.get()) app->openPrinter = nullptr;
+}
 
 void OpenInput(App& app, InputChannel& ch, std::string_view name) {
   BeginStep(app);
@@ -39,6 +45,13 @@ void ReadItems(App& app, InputChannel& ch, std::initializer_list<std::string*> o
 void ReadItems(App& app, InputChannel& ch, std::span<std::string* const> outs) {
   BeginStep(app);
   if (!ch.reader) return Fail(app, kChannelNotOpen);
+  // A line of the common shape is its items, taken at once.
+  std::array<std::string_view, 16> line;
+  if (outs.size() <= line.size() &&
+      ch.reader->TakeLine(static_cast<int>(outs.size()), line.data())) {
+    for (size_t i = 0; i < outs.size(); ++i) outs[i]->assign(line[i]);
+    return;
+  }
   for (std::string* out : outs) {
     if (int code = ch.reader->ReadItem(*out)) return Fail(app, code);
   }
@@ -74,6 +87,76 @@ bool SkipRecord(App& app, InputChannel& ch, int fields) {
   }
   if (int code = ch.reader->SkipItems(fields)) Fail(app, code);
   return true;
+}
+
+namespace {
+
+// Passes over lines of the common shape, records that make no step of their own, with a check
+// point when kBusyLookMs have passed since the last; the clock is read every kBatch records.
+class LinePasser {
+ public:
+  explicit LinePasser(App& app) : app_(app), lastLook_(app.clock.NowMs()) {}
+  long Pass(TextReader& reader, int fields, long max) {
+    const long taken = reader.SkipLines(fields, std::min(max, kBatch));
+    sinceLook_ += taken;
+    if (sinceLook_ >= kBatch) {
+      sinceLook_ = 0;
+      const int64_t now = app_.clock.NowMs();
+      if (now - lastLook_ >= kBusyLookMs) {
+        lastLook_ = now;
+        BeginStep(app_);
+      }
+    }
+    return taken;
+  }
+
+ private:
+  static constexpr long kBatch = 256;
+  App& app_;
+  int64_t lastLook_;
+  long sinceLook_ = 0;
+};
+
+}  // namespace
+
+long CountRecords(App& app, InputChannel& ch, int fields, RecordIndex* index) {
+  if (index != nullptr) {
+    index->starts.clear();
+    index->stamp = ch.reader ? ch.reader->FileStamp() : TextReader::Stamp{};
+  }
+  LinePasser lines(app);
+  long total = 0;
+  for (;;) {
+    long room = std::numeric_limits<long>::max();
+    if (ch.reader && index != nullptr) {
+      if (total % RecordIndex::kStride == 0 && !ch.reader->AtEnd())
+        index->starts.push_back(ch.reader->Tell());
+      room = RecordIndex::kStride - total % RecordIndex::kStride;
+    }
+    const long taken = ch.reader ? lines.Pass(*ch.reader, fields, room) : 0;
+    total += taken;
+    if (taken > 0) continue;
+    if (!SkipRecord(app, ch, fields)) return total;
+    ++total;
+  }
+}
+
+void SkipToRecord(App& app, InputChannel& ch, int fields, long number, const RecordIndex& index) {
+  long at = 1;  // the record the channel stands before
+  if (ch.reader && number > 1 && !index.starts.empty() && ch.reader->FileStamp() == index.stamp) {
+    const size_t nearest =
+        std::min(static_cast<size_t>((number - 1) / RecordIndex::kStride), index.starts.size() - 1);
+    if (nearest > 0 && ch.reader->Seek(index.starts[nearest]) == kOk)
+      at = static_cast<long>(nearest) * RecordIndex::kStride + 1;
+  }
+  LinePasser lines(app);
+  while (at < number) {
+    const long taken = ch.reader ? lines.Pass(*ch.reader, fields, number - at) : 0;
+    at += taken;
+    if (taken > 0) continue;
+    SkipItems(app, ch, fields);
+    ++at;
+  }
 }
 
 void CloseInput(App& app, InputChannel& ch) {
@@ -149,7 +232,11 @@ void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   const int code =
       PrinterDevice::Open(app.printerTarget, app.clock, ch.device, kPrinterStallMs, job);
   ch.openFailed = code != kOk;
-  if (ch.device) ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
+  if (ch.device) {
+    ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
+    ch.app = &app;
+    app.openPrinter = ch.device.get();
+  }
   Fail(app, code);
 }
 
@@ -168,6 +255,7 @@ void ClosePrinter(App& app, PrinterChannel& ch) {
   ch.openFailed = false;
   if (!ch.device) return;
   const int code = ch.device->Close();
+  if (app.openPrinter == ch.device.get()) app.openPrinter = nullptr;
   ch.device.reset();
   Fail(app, code);
 }

@@ -9,14 +9,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "files/item_reader.h"
 #include "files/log_appender.h"
 #include "printer/printer.h"
 #include "shell/app.h"
 
 namespace parvelt {
 
-class TextReader;  // files/item_reader.h
 class TextWriter;  // files/text_writer.h
 
 // A file opened for reading items (the format of from.shp and ship.shp).
@@ -41,10 +42,28 @@ void SkipItems(App& app, InputChannel& ch, int count);
 // of the file that failed (57 for EIO) ends the text too, and goes to the trap here once.
 bool AtEnd(App& app, InputChannel& ch);
 // AtEnd, then SkipItems unless at the end, as one step; true when there was a record to pass
-// over. The counting pass makes one step a record.
+// over.
 bool SkipRecord(App& app, InputChannel& ch, int fields);
 // Closing a channel that is not open does nothing.
 void CloseInput(App& app, InputChannel& ch);
+
+// Where the records of a file start, every kStride-th, as a counting pass saw them, and the stamp
+// of the file it counted: a later pass over the same file, unchanged, seeks instead of reading
+// from the start.
+struct RecordIndex {
+  static constexpr long kStride = 1024;
+  TextReader::Stamp stamp;
+  std::vector<int64_t> starts;  // starts[k]: the offset of record k * kStride + 1
+};
+// Counts the records from the channel's position to the end, as SkipRecord steps until it gives
+// false would: a record that is not the common shape is such a step, with its failures; the
+// lines of the common shape in between are passed over whole, with a check point every few
+// milliseconds instead of one a record. index, when given, is filled for SkipToRecord.
+long CountRecords(App& app, InputChannel& ch, int fields, RecordIndex* index);
+// Passes over the records before record number (1-based) of a channel just opened, as SkipItems
+// steps of fields items each would: from the nearest start the index has when the file is the
+// one it was made of, unchanged; else from the start.
+void SkipToRecord(App& app, InputChannel& ch, int fields, long number, const RecordIndex& index);
 
 // A file opened to be replaced whole.
 struct OutputChannel {
@@ -90,6 +109,7 @@ struct PrinterChannel {
   ~PrinterChannel();
   std::unique_ptr<PrinterDevice> device;
   bool openFailed = false;
+  App* app = nullptr;  // whose openPrinter this device is while open
 };
 // The job says how a rendering queue lays the text out. While the printer keeps the program
 // waiting, the screen is kept current and F9 is served.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/block_scan.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -160,6 +164,239 @@ TEST(TextReader, OpensWhateverTheCaseOfTheName) {
   ASSERT_EQ(reader->ReadItem(item), 0);
   EXPECT_EQ(item, "upper");
   EXPECT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 53);
+}
+
+// TakeLine on the first line of a file, asked for three items: taken only in the common shape,
+// and where it refuses, the line is read by ReadItem as before (nothing moved).
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  bool taken;
+  std::vector<std::string> items;  // the first three items, however they are read
+};
+
+const LineCase kLineCases[] = {
+    {"common shape", "\"a\",\"b c\",\"\"\r\n", true, {"a", "b c", ""}},
+    {"comma and line end inside quotes",
+     "\"a,b\",\"c\r\nd\",\"e\"\r\n\"z\"",
+     true,
+     {"a,b", "c\r\nd", "e"}},
+    {"too few items on the line", "\"a\",\"b\"\r\n\"c\"\r\n", false, {"a", "b", "c"}},
+    {"too many items on the line", "\"a\",\"b\",\"c\",\"d\"\r\n", false, {"a", "b", "c"}},
+    {"lone LF at the end", "\"a\",\"b\",\"c\"\n", false, {"a", "b", "c"}},
+    {"lone CR between items", "\"a\"\r\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
+    {"blank before an item", "\"a\", \"b\",\"c\"\r\n", false, {"a", "b", "c"}},
+    {"blank before the line end", "\"a\",\"b\",\"c\" \r\n", false, {"a", "b", "c"}},
+    {"text after a closing quote", "\"a\"x,\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
+    {"two quoted texts back to back", "\"a\"\"q\",\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
+    {"empty item between commas", "\"a\",,\"b\",\"c\"\r\n", false, {"a", "", "b"}},
+    {"a bare item", "\"a\",b,\"c\"\r\n", false, {"a", "b", "c"}},
+    {"no line end at the end of the file", "\"a\",\"b\",\"c\"", false, {"a", "b", "c"}},
+    {"CR CR LF", "\"a\",\"b\",\"c\"\r\r\n", false, {"a", "b", "c"}},
+    {"blank at the start", " \"a\",\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
+    {"unclosed last quote", "\"a\",\"b\",\"c\r\n", false, {"a", "b", "c\r\n"}},
+    {"Ctrl-Z cuts the line", "\"a\",\"b\",\"c\"\x1A\r\n", false, {"a", "b", "c"}},
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+// Each case runs with the processor's classifier and with the portable one.
+class LineTaking : public ::testing::TestWithParam<std::tuple<LineCase, bool>> {
+ protected:
+  void SetUp() override { UsePortableClassifier(std::get<1>(GetParam())); }
+  void TearDown() override { UsePortableClassifier(false); }
+};
+
+TEST_P(LineTaking, TakesOnlyTheCommonShape) {
+  const LineCase& c = std::get<0>(GetParam());
+  Session s;
+  s.WriteFile("data.shp", c.bytes);
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", reader), 0);
+  ASSERT_FALSE(reader->AtEnd());
+  std::array<std::string_view, 3> views{};
+  const bool taken = reader->TakeLine(3, views.data());
+  EXPECT_EQ(taken, c.taken) << c.name;
+  std::vector<std::string> items;
+  if (taken) {
+    items.assign(views.begin(), views.end());
+  } else {
+    EXPECT_EQ(reader->Tell(), 0) << c.name;
+    for (int i = 0; i < 3; ++i) {
+      std::string item;
+      ASSERT_EQ(reader->ReadItem(item), 0) << c.name;
+      items.push_back(item);
+    }
+  }
+  EXPECT_EQ(items, c.items) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LineTaking,
+                         ::testing::Combine(::testing::ValuesIn(kLineCases), ::testing::Bool()));
+
+// A quote in a bare item read by ReadItem leaves the block's quote count odd: the line after it
+// is still taken, and its items are right.
+TEST(TextReader, TakesTheLineAfterAnOddQuote) {
+  Session s;
+  s.WriteFile("data.shp", "x\"y\r\n\"a\",\"b,c\",\"d\"\r\n");
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", reader), 0);
+  std::string item;
+  ASSERT_EQ(reader->ReadItem(item), 0);
+  EXPECT_EQ(item, "x\"y");
+  std::array<std::string_view, 3> views{};
+  ASSERT_TRUE(reader->TakeLine(3, views.data()));
+  EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()),
+            (std::vector<std::string>{"a", "b,c", "d"}));
+  EXPECT_TRUE(reader->AtEnd());
+}
+
+// Random files of lines that are mostly the common shape, some of them damaged, over several
+// blocks: a reader that takes every line it can whole reads the same items, and meets the end at
+// the same place, as one that reads item by item.
+class LinesLikeItems : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { UsePortableClassifier(GetParam()); }
+  void TearDown() override { UsePortableClassifier(false); }
+};
+
+std::string RandomLog(std::mt19937& random, int lines) {
+  const std::string_view noise[] = {"\"", ",", "\r", "\n", " ", "x", "\r\n", "\"\""};
+  std::string bytes;
+  for (int line = 0; line < lines; ++line) {
+    std::string text;
+    for (int item = 0; item < 4; ++item) {
+      if (item > 0) text += ',';
+      text += '"' + std::string(random() % 30, static_cast<char>('a' + item));
+      if (random() % 8 == 0) text += random() % 2 ? ",\r\n" : "\n";  // separators inside quotes
+      text += '"';
+    }
+    text += "\r\n";
+    if (random() % 20 == 0) text.insert(random() % text.size(), noise[random() % 8]);
+    bytes += text;
+  }
+  return bytes;
+}
+
+TEST_P(LinesLikeItems, ReadsWhatItemByItemReads) {
+  Session s;
+  std::mt19937 random(GetParam() ? 7 : 11);
+  for (int round = 0; round < 4; ++round) {
+    s.WriteFile("data.shp", RandomLog(random, 4000));
+    std::unique_ptr<TextReader> lines, items;
+    ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
+    ASSERT_EQ(TextReader::Open(s.dir, "data.shp", items), 0);
+    long taken = 0;
+    for (int record = 0;; ++record) {
+      ASSERT_EQ(lines->AtEnd(), items->AtEnd()) << round << " record " << record;
+      if (items->AtEnd()) break;
+      std::array<std::string_view, 4> views{};
+      std::array<std::string, 4> viaLines, viaItems;
+      int lineCode = 0, itemCode = 0;
+      if (lines->TakeLine(4, views.data())) {
+        ++taken;
+        for (size_t i = 0; i < 4; ++i) viaLines[i] = views[i];
+      } else {
+        for (std::string& item : viaLines) lineCode = lineCode ? lineCode : lines->ReadItem(item);
+      }
+      for (std::string& item : viaItems) itemCode = itemCode ? itemCode : items->ReadItem(item);
+      ASSERT_EQ(lineCode, itemCode) << round << " record " << record;
+      ASSERT_EQ(viaLines, viaItems) << round << " record " << record;
+      ASSERT_EQ(lines->Tell(), items->Tell()) << round << " record " << record;
+    }
+    // Many lines are taken whole (a damaged line can put the records out of step with the lines for
+    // a while): the fast path was tried.
+    EXPECT_GT(taken, 500) << round;
+  }
+}
+
+// Passing over lines whole, then item by item where a line is not the common shape, counts the
+// records a reader of items counts.
+TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
+  Session s;
+  std::mt19937 random(GetParam() ? 3 : 5);
+  s.WriteFile("data.shp", RandomLog(random, 6000));
+  std::unique_ptr<TextReader> lines, items;
+  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
+  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", items), 0);
+  long byLines = 0, byItems = 0;
+  while (!lines->AtEnd()) {
+    const long taken = lines->SkipLines(4, 100);
+    byLines += taken;
+    if (taken < 100 && !lines->AtEnd()) {
+      lines->SkipItems(4);
+      ++byLines;
+    }
+  }
+  while (!items->AtEnd()) {
+    items->SkipItems(4);
+    ++byItems;
+  }
+  EXPECT_EQ(byLines, byItems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LinesLikeItems, ::testing::Bool());
+
+TEST(BlockScan, PortableAndWideClassifiersAgree) {
+  std::mt19937 random(1);
+  const std::string alphabet = "\",\n\r a\x80\xFF";
+  std::string bytes(64 * 33, ' ');
+  for (char& ch : bytes) ch = alphabet[random() % alphabet.size()];
+  std::vector<uint64_t> wide(4 * 33), portable(4 * 33);
+  ClassifyBlock(bytes.data(), 33,
+                {wide.data(), wide.data() + 33, wide.data() + 66, wide.data() + 99});
+  ClassifyPortable(
+      bytes.data(), 33,
+      {portable.data(), portable.data() + 33, portable.data() + 66, portable.data() + 99});
+  EXPECT_EQ(wide, portable);
+  // Spot checks of the bits themselves.
+  for (size_t at : {0u, 63u, 64u, 1000u, 2111u}) {
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    EXPECT_EQ((portable[at / 64] & bit) != 0, bytes[at] == '"') << at;
+    EXPECT_EQ((portable[33 + at / 64] & bit) != 0, bytes[at] == ',') << at;
+    EXPECT_EQ((portable[66 + at / 64] & bit) != 0, bytes[at] == '\n') << at;
+  }
+}
+
+TEST(BlockScan, PrefixXorMarksTheInsideOfQuotes) {
+  // Quotes at bits 1 and 4, and 60: inside are bits 1 to 3, and 60 to 63.
+  EXPECT_EQ(PrefixXor((1ull << 1) | (1ull << 4) | (1ull << 60)), 0b1110ull | (0xFull << 60));
+  EXPECT_EQ(PrefixXor(0), 0u);
+  EXPECT_EQ(PrefixXor(1), ~uint64_t{0});
+}
+
+// Tell before a record and Seek back to it read the same record, whichever block it is in; a
+// change of the file changes its stamp.
+TEST(TextReader, SeekReturnsToARecordTold) {
+  Session s;
+  std::string bytes;
+  for (int n = 0; n < 5000; ++n) {
+    bytes += "\"" + std::to_string(n) + "\",\"" + std::string(n % 40, 'q') + "\"\r\n";
+  }
+  s.WriteFile("ship.shp", bytes);
+  std::unique_ptr<TextReader> reader;
+  ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 0);
+  std::vector<int64_t> starts;
+  std::string item;
+  while (!reader->AtEnd()) {
+    starts.push_back(reader->Tell());
+    ASSERT_EQ(reader->SkipItems(2), 0);
+  }
+  ASSERT_EQ(starts.size(), 5000u);
+  EXPECT_EQ(reader->Tell(), static_cast<int64_t>(bytes.size()));
+  for (int n : {4999, 0, 2500, 1777, 1}) {
+    ASSERT_EQ(reader->Seek(starts[static_cast<size_t>(n)]), 0);
+    ASSERT_EQ(reader->ReadItem(item), 0);
+    EXPECT_EQ(item, std::to_string(n));
+    ASSERT_EQ(reader->ReadItem(item), 0);
+    EXPECT_EQ(item, std::string(static_cast<size_t>(n % 40), 'q'));
+  }
+  const TextReader::Stamp before = reader->FileStamp();
+  EXPECT_EQ(before.size, static_cast<int64_t>(bytes.size()));
+  s.WriteFile("ship.shp", bytes + "\"x\",\"y\"\r\n");
+  std::unique_ptr<TextReader> again;
+  ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", again), 0);
+  EXPECT_NE(again->FileStamp(), before);
 }
 
 }  // namespace

@@ -268,6 +268,30 @@ TEST(PrintLog, AFailingPrinterIsReportedOncePerLineAndTheLogIsStillRead) {
   EXPECT_EQ(s.app.ShipToLines[1], "Company 1");
 }
 
+// A printout to a plain file is written in large writes, but what has been printed is in the file
+// whenever the program waits: here at the report of a cut-short last record, whose key is still
+// to come, every record before it is there; at the end, the whole printout.
+TEST(PrintLog, WhatIsPrintedIsInTheFileWhileTheProgramWaits) {
+  Session s;
+  s.WriteFile("ship.shp", NumberedLog(40) + "\"12-15-1990\",\"10:00:00\",\"3\",\"Cut Off\"\r\n");
+  std::string before = Header(1);
+  for (int n = 1; n <= 40; ++n) {
+    if (n == 16 || n == 31) before += "\x0C" + Header(n == 16 ? 2 : 3);
+    before += PrintedRecord(n, NumberedFields(n));
+  }
+  s.At(0.5).Check([&] {
+    EXPECT_EQ(s.Row(1).substr(0, 23), "Error  62  has occured ");
+    EXPECT_EQ(s.Printed(), before);
+  });
+  s.At(1).Type("k");
+  EXPECT_TRUE(s.RunRoutine(PrintLog));
+  const std::string printed = s.Printed();
+  ASSERT_GT(printed.size(), before.size());
+  EXPECT_EQ(printed.substr(0, before.size()), before);
+  EXPECT_NE(printed.find("Company:Cut Off\r\n", before.size()), std::string::npos);
+  EXPECT_EQ(printed.back(), '\x12');
+}
+
 TEST(ArchiveLog, RenamesByTodayAndASecondArchiveTheSameDayFails) {
   Session s("12-14-1990", "09:05:27");
   const std::string first = NumberedLog(3);

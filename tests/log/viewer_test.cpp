@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "log/log_fixtures.h"
 #include "support/rig.h"
+#include "terminal/terminal.h"
 
 namespace parvelt::test {
 namespace {
@@ -240,6 +242,122 @@ TEST(ViewLog, LastRecordCutShortIsReportedAsAReadPastTheEnd) {
   s.At(4).Type("q");
   EXPECT_TRUE(s.RunRoutine(ViewFromMenu));
   EXPECT_FALSE(s.jumped);
+}
+
+// A log of more records than the count notes starts for, some of them not in the writer's shape
+// (a blank before an item, bare items): the total counts them all, and B far into the log shows
+// the record before, seeking to a noted start while the log is unchanged and reading the changed
+// log from its start.
+TEST(ViewLog, BackFarIntoALongLogShowsTheRecordBefore) {
+  auto shaped = [](int n) {
+    const std::vector<std::string> f = NumberedFields(n);
+    if (n == 1500) return " " + LogLine(f);
+    if (n == 2050) {
+      std::string bare;
+      for (const std::string& field : f) bare += (bare.empty() ? "" : ",") + field;
+      return bare + "\r\n";
+    }
+    return LogLine(f);
+  };
+  std::string log;
+  for (int n = 1; n <= 2600; ++n) log += shaped(n);
+  Session s;
+  s.WriteFile("ship.shp", log);
+  s.At(1).Type(std::string(2100, 'x'));
+  s.At(1.5).Check([&] {
+    EXPECT_EQ(s.Text(22, 22, 30), "Total Number of Records  2600 ");
+    EXPECT_EQ(s.Text(21, 46, 6), " 2101 ");
+    EXPECT_EQ(Company(s), "Company 21");
+  });
+  // Back past the bare record and the one with a blank, each read where B lands.
+  const int backs[] = {2100, 2050, 2049, 1500, 1025, 1024};
+  double t = 2;
+  int shownNow = 2101;
+  for (int target : backs) {
+    const std::string keys(static_cast<size_t>(shownNow - target), 'b');
+    s.At(t).Type(keys);
+    s.At(t + 0.5).Check([&, target] {
+      EXPECT_EQ(s.Text(21, 46, 6), " " + std::to_string(target) + " ") << target;
+      EXPECT_EQ(s.Text(10, 36, 14), ("Company " + std::to_string(target) + "      ").substr(0, 14))
+          << target;
+      EXPECT_EQ(s.Text(15, 36, 13), "Comment " + std::to_string(target) + " ") << target;
+    });
+    shownNow = target;
+    t += 1;
+  }
+  // Forward again to 1029; then the log is written anew, its records longer: the noted starts no
+  // longer hold, and B reads the new log from its start.
+  s.At(t).Type("xxxxx");
+  t += 1;
+  s.At(t).Check([&] {
+    std::string changed;
+    for (int n = 1; n <= 2600; ++n) {
+      std::vector<std::string> f = NumberedFields(n);
+      f[3] = "Renamed Trading " + std::to_string(n);
+      changed += LogLine(f);
+    }
+    s.WriteFile("ship.shp", changed);
+  });
+  s.At(t + 1).Type("b");
+  s.At(t + 1.5).Check([&] {
+    EXPECT_EQ(s.Text(21, 46, 6), " 1028 ");
+    EXPECT_EQ(s.Text(10, 36, 21), "Renamed Trading 1028 ");
+  });
+  s.At(t + 2).Type("q");
+  EXPECT_TRUE(s.RunRoutine(ViewFromMenu));
+  EXPECT_FALSE(s.jumped);
+}
+
+// A clock whose every reading is a millisecond after the one before: a pass that reads it as it
+// works sees time go by.
+class BusyClock : public FakeClock {
+ public:
+  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
+
+ private:
+  mutable int64_t readings_ = 0;
+};
+
+// Counts the program's looks at the keyboard until the viewer's form is drawn, and presses F9 at
+// the third of them; Q at the viewer's first key.
+class CountWatcher : public Terminal {
+ public:
+  void Show(const parvelt::Screen&) override {}
+  void Bell() override {}
+  std::vector<Key> Wait(int64_t deadlineMs) override {
+    if (deadlineMs < 0) return {CharKey('q')};
+    std::string row22;
+    for (int col = 22; col <= 45; ++col)
+      row22 += static_cast<char>(app->con.screen().At(22, col).ch);
+    if (row22 != "Total Number of Records ") {
+      ++looks;
+      if (looks == 3) return {F(9)};
+    } else if (numberingAtForm < 0) {
+      numberingAtForm = app->PackageNumbering ? 1 : 0;
+    }
+    return {};
+  }
+  App* app = nullptr;
+  int looks = 0;
+  int numberingAtForm = -1;
+};
+
+// During a long count the program still looks at the keyboard, every few milliseconds rather than
+// once a record: an F9 pressed then is served before the count ends.
+TEST(ViewLog, ALongCountServesF9WithoutAStepARecord) {
+  Session s;
+  constexpr int kRecords = 100000;
+  s.WriteFile("ship.shp", NumberedLog(kRecords));
+  BusyClock clock;
+  CountWatcher terminal;
+  App app(clock, terminal, s.dir, s.Path("printer.prn"));
+  terminal.app = &app;
+  PrepareState(app);
+  ASSERT_TRUE(app.PackageNumbering);
+  ViewFromMenu(app);
+  EXPECT_EQ(terminal.numberingAtForm, 0) << "F9 was not served during the count";
+  EXPECT_GE(terminal.looks, 3);
+  EXPECT_LT(terminal.looks, kRecords / 100);
 }
 
 }  // namespace

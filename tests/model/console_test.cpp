@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace parvelt {
@@ -21,6 +22,42 @@ TEST(Console, ClearFillsWithBackgroundAndHomesCursor) {
   EXPECT_EQ(con.screen().At(25, 80), (Cell{' ', 14, 3}));
   EXPECT_EQ(con.CursorRow(), 1);
   EXPECT_EQ(con.CursorCol(), 1);
+}
+
+// A clear passes over rows it knows to be blank already: after any mix of writes anywhere (the
+// status row too), line ends that scroll, colour changes and clears, a clear leaves every cell
+// blank in the colours in force.
+TEST(Console, ClearBlanksEveryCellWhateverCameBefore) {
+  std::mt19937 random(3);
+  Console con;
+  for (int step = 0; step < 3000; ++step) {
+    switch (random() % 6) {
+      case 0:
+        con.Locate(1 + static_cast<int>(random() % kRows), 1 + static_cast<int>(random() % kCols));
+        con.Write(std::string(1 + random() % 90, static_cast<char>('a' + random() % 26)));
+        break;
+      case 1:
+        con.Locate(24 + static_cast<int>(random() % 2), 1);
+        con.EndLine();  // scrolls rows 1 to 24
+        break;
+      case 2:
+        con.SetColors(static_cast<int>(random() % 32), static_cast<int>(random() % 8));
+        break;
+      case 3:
+        con.SetColors(2, 0);  // the printout's colours, again and again
+        break;
+      default: {
+        con.Clear();
+        const Cell blank{' ', static_cast<uint8_t>(con.Foreground()),
+                         static_cast<uint8_t>(con.Background())};
+        for (int r = 1; r <= kRows; ++r) {
+          for (int c = 1; c <= kCols; ++c)
+            ASSERT_EQ(con.screen().At(r, c), blank) << "step " << step << " at " << r << "," << c;
+        }
+        break;
+      }
+    }
+  }
 }
 
 TEST(Console, ForegroundAloneKeepsBackground) {

@@ -134,6 +134,36 @@ TEST(Printer, AFullDiskUnderAPrinterFileIsReportedOnce) {
   EXPECT_TRUE(std::regex_match(*told, std::regex("line 1[0-9]: 61; dropped; close 0"))) << *told;
 }
 
+// A log printout to a plain file is gathered into large writes, so the full disk is met at a
+// flush or at the close; it is still one report, from the next write or from the close.
+TEST(Printer, AFullDiskUnderAGatheredPrintoutIsReportedOnce) {
+  Session s;
+  ASSERT_EQ(mkdir(s.Path("disk").c_str(), 0755), 0);
+  const std::string path = s.Path("disk/log.prn");
+  const auto told = OnAFullDisk(s.Path("disk"), [&] {
+    std::string codes;
+    for (const bool flushes : {true, false}) {
+      unlink(path.c_str());
+      std::unique_ptr<PrinterDevice> printer;
+      if (const int code =
+              PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog))
+        return "open " + std::to_string(code);
+      for (int line = 0; line < 40; ++line) {
+        if (const int code = printer->Write(std::string(1000, 'x') + "\r\n")) {
+          codes += "line " + std::to_string(line) + ": " + std::to_string(code) + "; ";
+        }
+        if (flushes && line % 10 == 9) printer->Flush();
+      }
+      codes += "close " + std::to_string(printer->Close()) + "; ";
+    }
+    return codes;
+  });
+  if (!told) GTEST_SKIP() << "needs root, for a full tmpfs in a mount namespace of its own";
+  // Flushed every ten lines: the second flush finds the disk full, the next line reports it.
+  // Never flushed: the close writes everything and reports it.
+  EXPECT_EQ(*told, "line 20: 61; close 0; close 61; ");
+}
+
 // The stall limit is the clock's time: ten seconds of it pass here in a fraction of a second.
 TEST(Printer, NoProgressIsATimeOut) {
   Session s;

@@ -1,0 +1,128 @@
+#include "files/block_scan.h"
+
+#include <atomic>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace parvelt {
+
+namespace {
+
+constexpr size_t kWord = 64;
+
+std::atomic<bool> portableOnly{false};
+
+}  // namespace
+
+namespace {
+
+// All ones when the word ended inside quotes: the next word begins there.
+inline uint64_t Carry(uint64_t inside) {
+  return static_cast<uint64_t>(-static_cast<int64_t>(inside >> 63));
+}
+
+}  // namespace
+
+void ClassifyPortable(const char* p, size_t words, const BlockBits& out) {
+  uint64_t carry = 0;
+  for (size_t w = 0; w < words; ++w, p += kWord) {
+    uint64_t quote = 0, comma = 0, lf = 0;
+    for (size_t i = 0; i < kWord; ++i) {
+      quote |= static_cast<uint64_t>(p[i] == '"') << i;
+      comma |= static_cast<uint64_t>(p[i] == ',') << i;
+      lf |= static_cast<uint64_t>(p[i] == '\n') << i;
+    }
+    out.quote[w] = quote;
+    out.comma[w] = comma;
+    out.lf[w] = lf;
+    out.inside[w] = PrefixXor(quote) ^ carry;
+    carry = Carry(out.inside[w]);
+  }
+}
+
+#if defined(__x86_64__)
+
+namespace {
+
+// SSE2 is part of every x86-64 processor.
+void ClassifySse2(const char* p, size_t words, const BlockBits& out) {
+  uint64_t carry = 0;
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (size_t w = 0; w < words; ++w, p += kWord) {
+    uint64_t q = 0, c = 0, l = 0;
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const int shift = 16 * i;
+      q |= static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
+           << shift;
+      c |= static_cast<uint64_t>(
+               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))))
+           << shift;
+      l |=
+          static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
+          << shift;
+    }
+    out.quote[w] = q;
+    out.comma[w] = c;
+    out.lf[w] = l;
+    out.inside[w] = PrefixXor(q) ^ carry;
+    carry = Carry(out.inside[w]);
+  }
+}
+
+__attribute__((target("avx2"))) inline uint64_t Mask64(__m256i low, __m256i high, __m256i of) {
+  const auto lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, of)));
+  const auto highBits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, of)));
+  return lowBits | static_cast<uint64_t>(highBits) << 32;
+}
+
+// The prefix XOR as one carry-less multiplication by all ones.
+__attribute__((target("avx2,pclmul"))) void ClassifyAvx2(const char* p, size_t words,
+                                                         const BlockBits& out) {
+  const __m128i ones = _mm_set1_epi8(-1);
+  uint64_t carry = 0;
+  const __m256i quote = _mm256_set1_epi8('"');
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  for (size_t w = 0; w < words; ++w, p += kWord) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    out.quote[w] = Mask64(low, high, quote);
+    out.comma[w] = Mask64(low, high, comma);
+    out.lf[w] = Mask64(low, high, lf);
+    const __m128i quotes = _mm_cvtsi64_si128(static_cast<int64_t>(out.quote[w]));
+    out.inside[w] =
+        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(quotes, ones, 0))) ^ carry;
+    carry = Carry(out.inside[w]);
+  }
+}
+
+}  // namespace
+
+void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
+  if (portableOnly.load(std::memory_order_relaxed)) {
+    ClassifyPortable(p, words, out);
+  } else if (avx2) {
+    ClassifyAvx2(p, words, out);
+  } else {
+    ClassifySse2(p, words, out);
+  }
+}
+
+#else
+
+void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
+  ClassifyPortable(p, words, out);
+}
+
+#endif
+
+void UsePortableClassifier(bool portable) { portableOnly.store(portable); }
+
+}  // namespace parvelt
