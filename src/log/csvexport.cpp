@@ -12,6 +12,7 @@
 
 #include "base/cp437.h"
 #include "base/errors.h"
+#include "files/block_scan.h"
 #include "files/io.h"
 #include "files/item_reader.h"
 #include "log/logfile.h"
@@ -226,6 +227,140 @@ void AppendRecordLine(CsvOut& out, std::string& text, std::string& line,
   out.Commit(at);
 }
 
+// The items of a line of the common shape: between its quotes, taken in pairs (a quoted item holds
+// no double quote).
+std::array<std::string_view, kRecordItems> ItemsOf(std::string_view line) {
+  std::array<std::string_view, kRecordItems> items;
+  const char* at = line.data();
+  for (std::string_view& item : items) {
+    const char* open = static_cast<const char*>(std::memchr(at, '"', line.end() - at));
+    const char* close = static_cast<const char*>(std::memchr(open + 1, '"', line.end() - open - 1));
+    item = std::string_view(open + 1, static_cast<size_t>(close - open - 1));
+    at = close + 1;
+  }
+  return items;
+}
+
+// A line's bytes, one bit a byte for its first kLookBytes: its double quotes, the commas inside
+// its items, and whether every byte before its CR LF is printable ASCII.
+struct LineMarks {
+  std::array<uint64_t, kLookBytes / 64> quote{};
+  std::array<uint64_t, kLookBytes / 64> commaInside{};
+  bool ascii = true;
+};
+
+LineMarks MarkLine(const char* p, size_t size) {
+  LineMarks marks;
+  std::array<uint64_t, kLookBytes / 64> comma{}, bad{};
+  const size_t items = size - 2;  // the CR LF is not looked at
+#if defined(__x86_64__)
+  const __m128i below = _mm_set1_epi8(0x20);  // signed: the bytes from 0x80 up are below it too
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i quoteByte = _mm_set1_epi8('"');
+  const __m128i commaByte = _mm_set1_epi8(',');
+  // Whole chunks of 16, reading into the slack after the line; the bits past it are cut below.
+  for (size_t at = 0; at < items; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const auto bits = [&](__m128i found) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (at % 64);
+    };
+    marks.quote[at / 64] |= bits(_mm_cmpeq_epi8(bytes, quoteByte));
+    comma[at / 64] |= bits(_mm_cmpeq_epi8(bytes, commaByte));
+    bad[at / 64] |= bits(_mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del)));
+  }
+#else
+  for (size_t at = 0; at < items; ++at) {
+    const auto code = static_cast<unsigned char>(p[at]);
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    if (code == '"') marks.quote[at / 64] |= bit;
+    if (code == ',') comma[at / 64] |= bit;
+    if (code < 0x20 || code > 0x7E) bad[at / 64] |= bit;
+  }
+#endif
+  uint64_t carry = 0;
+  uint64_t anyBad = 0;
+  for (size_t w = 0; w < marks.quote.size(); ++w) {
+    const uint64_t data = items >= 64 * (w + 1) ? ~uint64_t{0}
+                          : items > 64 * w      ? (uint64_t{1} << (items - 64 * w)) - 1
+                                                : 0;
+    marks.quote[w] &= data;
+    anyBad |= bad[w] & data;
+    const uint64_t inside = PrefixXor(marks.quote[w]) ^ carry;
+    carry = static_cast<uint64_t>(-static_cast<int64_t>(inside >> 63));
+    marks.commaInside[w] = comma[w] & inside & data;
+  }
+  marks.ascii = anyBad == 0;
+  return marks;
+}
+
+using LineBits = std::array<uint64_t, kLookBytes / 64>;
+
+// The set bit of bits nearest before, and nearest after, bit at (there is one each way).
+size_t BitBefore(const LineBits& bits, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = bits[w] & ((uint64_t{1} << (at % 64)) - 1);
+  while (word == 0) word = bits[--w];
+  return w * 64 + 63 - static_cast<size_t>(__builtin_clzll(word));
+}
+size_t BitAfter(const LineBits& bits, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = at % 64 == 63 ? 0 : bits[w] & (~uint64_t{1} << (at % 64));
+  while (word == 0) word = bits[++w];
+  return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+}
+
+// Copies size bytes in whole chunks of 16: the source has that much readable past its end, and
+// the destination room; what is written past size is overwritten by the next copy or left unused.
+inline char* CopyChunks(char* to, const char* from, size_t size) {
+  for (size_t at = 0; at < size; at += 16) std::memcpy(to + at, from + at, 16);
+  return to + size;
+}
+
+// A line of the common shape as its CSV. The line is the CSV already but for its quotes: a
+// quoted item of the log holds no double quote, and a printable ASCII item no line break, so only
+// an item holding a comma keeps its quotes; the rest are dropped, and the date is put in ISO
+// order. A line with other bytes, or longer than kLookBytes, goes item by item.
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line) {
+  const char* p = line.data();
+  const size_t size = line.size();
+  if (size > kLookBytes) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+  const LineMarks marks = MarkLine(p, size);
+  if (!marks.ascii) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+  LineBits dropped = marks.quote;
+  for (size_t w = 0; w < marks.commaInside.size(); ++w) {
+    for (uint64_t commas = marks.commaInside[w]; commas != 0; commas &= commas - 1) {
+      const size_t comma = w * 64 + static_cast<size_t>(__builtin_ctzll(commas));
+      const size_t open = BitBefore(marks.quote, comma);
+      const size_t close = BitAfter(marks.quote, comma);
+      dropped[open / 64] &= ~(uint64_t{1} << (open % 64));
+      dropped[close / 64] &= ~(uint64_t{1} << (close % 64));
+    }
+  }
+  char* at = out.Room(size + 16);
+  size_t from = 0;
+  const std::string_view date(p + 1, 10);
+  if (size > 12 && p[11] == '"' && p[12] == ',' && date[2] == '-' && date[5] == '-' &&
+      IsDigits(date.substr(0, 2)) && IsDigits(date.substr(3, 2)) && IsDigits(date.substr(6, 4))) {
+    std::memcpy(at, date.data() + 6, 4);
+    at[4] = '-';
+    std::memcpy(at + 5, date.data(), 2);
+    at[7] = '-';
+    std::memcpy(at + 8, date.data() + 3, 2);
+    at += 10;
+    from = 12;
+  }
+  for (size_t w = from / 64; w < dropped.size(); ++w) {
+    uint64_t quotes = dropped[w];
+    if (w == from / 64) quotes &= ~uint64_t{0} << (from % 64);
+    for (; quotes != 0; quotes &= quotes - 1) {
+      const size_t quote = w * 64 + static_cast<size_t>(__builtin_ctzll(quotes));
+      at = CopyChunks(at, p + from, quote - from);
+      from = quote + 1;
+    }
+  }
+  out.Commit(CopyChunks(at, p + from, size - from));
+}
+
 // One record's line of CSV; text is a buffer kept from record to record.
 void AppendRecord(std::string& line, std::string& text, const RecordSlots& items) {
   line.clear();
@@ -280,10 +415,9 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
-  std::array<std::string_view, kRecordItems> items;
   for (long number = 1; !reader->AtEnd() && out; ++number) {
-    if (reader->TakeLine(kRecordItems, items.data())) {
-      AppendRecordLine(csv, text, line, items);
+    if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
+      AppendLine(csv, text, line, whole);
       continue;
     }
     int got = 0;
