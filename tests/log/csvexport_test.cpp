@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/block_scan.h"
 #include "support/process.h"
 
 namespace parvelt::test {
@@ -94,8 +95,14 @@ TEST(LogCsv, WholeLogWithHeaderIsoDatesAndQuoting) {
 // Records of the common shape, each as its nine items and its CSV line, written in a log many
 // times over with a filler line of growing length before each, so that every record meets the
 // 64-byte words and the 64 KiB blocks of the reader at many offsets. Each line is whole, its items
-// quoted: those are the lines the export takes whole.
-TEST(LogCsv, LinesTakenWholeKeepEveryQuotingAndDateRule) {
+// quoted: those are the lines the export takes whole. Run with the processor's wide instructions
+// and without them.
+class LinesTakenWhole : public ::testing::TestWithParam<bool> {
+  void SetUp() override { UsePortableClassifier(GetParam()); }
+  void TearDown() override { UsePortableClassifier(false); }
+};
+
+TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
   struct Case {
     std::vector<std::string> items;
     std::string csv;
@@ -149,6 +156,9 @@ TEST(LogCsv, LinesTakenWholeKeepEveryQuotingAndDateRule) {
       << "first difference at byte "
       << std::mismatch(run.out.begin(), run.out.end(), want.begin()).first - run.out.begin();
 }
+
+INSTANTIATE_TEST_SUITE_P(LogCsv, LinesTakenWhole, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Portable" : "Wide"; });
 
 TEST(LogCsv, NameIsMatchedWithoutRegardToCase) {
   TempDir dir;
