@@ -9,6 +9,7 @@
 // failing printer that can be mended is reported once per printed line (one that cannot, once).
 #include "log/maintenance.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "log/logfile.h"
 #include "log/record.h"
 #include "log/viewer.h"
+#include "printer/printer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
 #include "shell/frames.h"
@@ -124,6 +126,112 @@ void ShowPrinting(App& app, int number) {
   WriteText(app, app.ShipToLines[1]);
 }
 
+// The screen of a record being printed, put in the console without the steps of ShowPrinting:
+// the screen ClearScreen and ShowPrinting leave.
+void ShowPrintingNow(App& app, int number) {
+  app.con.Clear();
+  app.con.Locate(1, 1);
+  app.con.Write("Label No.");
+  app.con.Write(NumberText(number));
+  app.con.Write("Shipped to:");
+  app.con.Write(app.ShipToLines[1]);
+}
+
+// A printed line of items that all fit it and hold no control code is the items one after the
+// other, its CR LF after them: appended to line, or false when the items are not such.
+bool AppendPlainLine(std::string& line, std::initializer_list<std::string_view> items) {
+  const size_t start = line.size();
+  for (std::string_view item : items) {
+    if (!AllPrintable(item)) return false;
+    line.append(item);
+  }
+  // Each item must find its room with at least a column to spare, as PrintItem takes it whole.
+  if (line.size() - start >= static_cast<size_t>(kPrintWidth)) return false;
+  line += "\r\n";
+  return true;
+}
+
+// The records of the common shape, as the loop of PrintLog prints them, without a step each:
+// their lines go to the printer one write a line, and every few milliseconds (kBusyLookMs) the
+// screen is brought to the record being printed and a check point is made; so the keys, the
+// signals and the clock are served as often as a step a record would serve them, and the screen
+// the terminal is sent is the one of the record being printed. Stops at a record that is not of
+// the common shape, or whose lines are not plain (PrintLog's loop takes that one), or at a
+// failed write, which goes to the trap as PrintBytes gives it. The screen is left at the last
+// record printed.
+struct PrintRun {
+  int& number;
+  int& onPage;
+  int& page;
+};
+
+void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
+                       const PrintRun& run) {
+  if (!log.reader || !out.channel.device) return;
+  TextReader& reader = *log.reader;
+  PrinterDevice& device = *out.channel.device;
+  std::array<std::string_view, kRecordItems> items;
+  std::array<std::string, 4> lines;
+  std::string* const to = &app.ShipToLines[1];
+  const std::string condensed(1, kCondensed);
+  int64_t lastLook = app.clock.NowMs();
+  int sinceLook = 0;
+  bool shown = true;  // the screen is of the last record printed
+  while (reader.TakeLine(kRecordItems, items.data())) {
+    for (std::string& line : lines) line.clear();
+    lines[0] = condensed;  // a control code: it takes no column
+    const std::string number = NumberText(run.number + 1);
+    const std::string_view* ship = items.data() + 3;
+    const bool plain =
+        AppendPlainLine(lines[0],
+                        {"Logged Label Number", number, " Number of Labels Printed was ", items[2],
+                         " Date:", items[0], " Time:", items[1], " Company:", ship[0]}) &&
+        AppendPlainLine(lines[1],
+                        {"Address:", ship[1], " City,Province/State:", ship[2], ", ", ship[3]}) &&
+        AppendPlainLine(lines[2],
+                        {"Postal/Zip Code:", ship[4], " Comment/Instruction Line:", ship[5]}) &&
+        AppendPlainLine(lines[3], {});
+    ++run.number;
+    entry.date.assign(items[0]);
+    entry.time.assign(items[1]);
+    entry.labels.assign(items[2]);
+    for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(ship[i]);
+    shown = false;
+    if (++run.onPage > kRecordsPerPage) {
+      ShowPrintingNow(app, run.number);
+      shown = true;
+      run.onPage = 1;
+      ++run.page;
+      PrintItem(app, out, std::string(1, kFormFeed));
+      PrintPageHeader(app, out, run.page);
+    }
+    if (!plain) {
+      if (!shown) ShowPrintingNow(app, run.number);
+      std::copy(to, to + kShipToItems, entry.shipTo.begin());
+      PrintRecord(app, out, run.number, entry);
+      return;
+    }
+    for (const std::string& line : lines) {
+      if (const int code = device.Write(line)) {
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        ErrorTrap(app, code);
+      }
+    }
+    if (++sinceLook >= 64) {
+      sinceLook = 0;
+      const int64_t now = app.clock.NowMs();
+      if (now - lastLook >= kBusyLookMs) {
+        lastLook = now;
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        BeginStep(app);
+      }
+    }
+  }
+  if (!shown) ShowPrintingNow(app, run.number);
+}
+
 struct MenuItem {
   int row;
   std::string_view letter;
@@ -204,7 +312,13 @@ void PrintLog(App& app) {
   int page = 1;
   PrintPageHeader(app, out, page);
   LogRecord entry;
+  const PrintRun run{number, onPage, page};
   while (!AtEnd(app, log)) {
+    if (out.line.empty()) {
+      const int before = number;
+      PrintPlainRecords(app, log, out, entry, run);
+      if (number != before) continue;
+    }
     ClearScreen(app);
     ++number;
     ReadLogRecord(app, log, entry);
