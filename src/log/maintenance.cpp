@@ -99,12 +99,17 @@ void PrintLine(App& app, PrintStream& out, std::initializer_list<std::string_vie
 }
 
 // The clock is read as the header is sent, so every page shows its own time.
-void PrintPageHeader(App& app, PrintStream& out, int page) {
-  const std::string date = app.clock.DateText();
-  const std::string time = app.clock.TimeText();
+void PrintPageHeader(App& app, PrintStream& out, int page, const std::string& date,
+                     const std::string& time) {
   PrintLine(app, out, {"Shipping Log - ", date, " ", time, " Page -", NumberText(page)});
   PrintLine(app, out, {});
   PrintLine(app, out, {});
+}
+
+void PrintPageHeader(App& app, PrintStream& out, int page) {
+  const std::string date = app.clock.DateText();
+  const std::string time = app.clock.TimeText();
+  PrintPageHeader(app, out, page, date, time);
 }
 
 void PrintRecord(App& app, PrintStream& out, int number, const LogRecord& entry) {
@@ -197,13 +202,32 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     entry.labels.assign(items[2]);
     for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(ship[i]);
     shown = false;
+    // A failed write goes to the trap with the screen and the record as PrintBytes would find
+    // them.
+    const auto send = [&](const std::string& line) {
+      if (const int code = device.Write(line)) {
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        ErrorTrap(app, code);
+      }
+    };
     if (++run.onPage > kRecordsPerPage) {
-      ShowPrintingNow(app, run.number);
-      shown = true;
       run.onPage = 1;
       ++run.page;
-      PrintItem(app, out, std::string(1, kFormFeed));
-      PrintPageHeader(app, out, run.page);
+      std::string header(1, kFormFeed);  // a control code: it takes no column
+      const std::string date = app.clock.DateText();
+      const std::string time = app.clock.TimeText();
+      if (AppendPlainLine(header,
+                          {"Shipping Log - ", date, " ", time, " Page -", NumberText(run.page)})) {
+        send(header);
+        send("\r\n");
+        send("\r\n");
+      } else {
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        PrintItem(app, out, std::string(1, kFormFeed));
+        PrintPageHeader(app, out, run.page, date, time);
+      }
     }
     if (!plain) {
       if (!shown) ShowPrintingNow(app, run.number);
@@ -211,13 +235,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       PrintRecord(app, out, run.number, entry);
       return;
     }
-    for (const std::string& line : lines) {
-      if (const int code = device.Write(line)) {
-        if (!shown) ShowPrintingNow(app, run.number);
-        shown = true;
-        ErrorTrap(app, code);
-      }
-    }
+    for (const std::string& line : lines) send(line);
     if (++sinceLook >= 64) {
       sinceLook = 0;
       const int64_t now = app.clock.NowMs();
