@@ -49,7 +49,7 @@ class TextReader {
   // The same line taken whole as its bytes, from its first quote to its LF, good until the next
   // call on the reader; empty when the line is for ReadItem. The kLineSlack bytes after it may be
   // read too (they are within the buffer, though none of the line's), so a caller may copy it in
-  // whole words.
+  // whole words; so may the items TakeLine gives.
   std::string_view TakeLineBytes(int items);
   // Takes up to max lines of that shape one after the other (out null), stopping at any other
   // line or where the block in hand ends; how many it took.

@@ -170,32 +170,91 @@ struct PrintRun {
   int& page;
 };
 
+// A record's four printed lines when they are plain, into buf (kPlainRoom bytes): its items,
+// views into a line of the reader with kLineSlack readable after it, are copied in whole chunks
+// of 16 bytes. The ends of the lines in buf, or false.
+constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
+using PlainEnds = std::array<size_t, 4>;
+
+bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
+                      std::string_view number, char* buf, PlainEnds& ends) {
+  const char* first = items[0].data();
+  const std::string_view last = items.back();
+  // The quotes and commas between the items are printable too.
+  if (!AllPrintable(std::string_view(first, static_cast<size_t>(last.end() - first)))) return false;
+  const std::string_view* ship = items.data() + 3;
+  constexpr std::string_view kLabel = "Logged Label Number",
+                             kCount = " Number of Labels Printed was ",
+                             kDate = " Date:", kTime = " Time:", kCompany = " Company:",
+                             kAddress = "Address:", kCity = " City,Province/State:", kComma = ", ",
+                             kPostal = "Postal/Zip Code:", kComment = " Comment/Instruction Line:";
+  const size_t widths[3] = {kLabel.size() + number.size() + kCount.size() + items[2].size() +
+                                kDate.size() + items[0].size() + kTime.size() + items[1].size() +
+                                kCompany.size() + ship[0].size(),
+                            kAddress.size() + ship[1].size() + kCity.size() + ship[2].size() +
+                                kComma.size() + ship[3].size(),
+                            kPostal.size() + ship[4].size() + kComment.size() + ship[5].size()};
+  // Each item must find its room with at least a column to spare, as PrintItem takes it whole.
+  for (size_t width : widths) {
+    if (width >= static_cast<size_t>(kPrintWidth)) return false;
+  }
+  char* at = buf;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  const auto item = [&](std::string_view text) {
+    for (size_t done = 0; done < text.size(); done += 16)
+      std::memcpy(at + done, text.data() + done, 16);
+    at += text.size();
+  };
+  *at++ = kCondensed;  // a control code: it takes no column
+  put(kLabel);
+  put(number);
+  put(kCount);
+  item(items[2]);
+  put(kDate);
+  item(items[0]);
+  put(kTime);
+  item(items[1]);
+  put(kCompany);
+  item(ship[0]);
+  put("\r\n");
+  ends[0] = static_cast<size_t>(at - buf);
+  put(kAddress);
+  item(ship[1]);
+  put(kCity);
+  item(ship[2]);
+  put(kComma);
+  item(ship[3]);
+  put("\r\n");
+  ends[1] = static_cast<size_t>(at - buf);
+  put(kPostal);
+  item(ship[4]);
+  put(kComment);
+  item(ship[5]);
+  put("\r\n");
+  ends[2] = static_cast<size_t>(at - buf);
+  put("\r\n");
+  ends[3] = static_cast<size_t>(at - buf);
+  return true;
+}
+
 void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
                        const PrintRun& run) {
   if (!log.reader || !out.channel.device) return;
   TextReader& reader = *log.reader;
   PrinterDevice& device = *out.channel.device;
   std::array<std::string_view, kRecordItems> items;
-  std::array<std::string, 4> lines;
+  std::array<char, kPlainRoom> buf;
+  PlainEnds ends{};
   std::string* const to = &app.ShipToLines[1];
-  const std::string condensed(1, kCondensed);
   int64_t lastLook = app.clock.NowMs();
   int sinceLook = 0;
   bool shown = true;  // the screen is of the last record printed
   while (reader.TakeLine(kRecordItems, items.data())) {
-    for (std::string& line : lines) line.clear();
-    lines[0] = condensed;  // a control code: it takes no column
-    const std::string number = NumberText(run.number + 1);
+    const bool plain = PlainRecordLines(items, NumberText(run.number + 1), buf.data(), ends);
     const std::string_view* ship = items.data() + 3;
-    const bool plain =
-        AppendPlainLine(lines[0],
-                        {"Logged Label Number", number, " Number of Labels Printed was ", items[2],
-                         " Date:", items[0], " Time:", items[1], " Company:", ship[0]}) &&
-        AppendPlainLine(lines[1],
-                        {"Address:", ship[1], " City,Province/State:", ship[2], ", ", ship[3]}) &&
-        AppendPlainLine(lines[2],
-                        {"Postal/Zip Code:", ship[4], " Comment/Instruction Line:", ship[5]}) &&
-        AppendPlainLine(lines[3], {});
     ++run.number;
     entry.date.assign(items[0]);
     entry.time.assign(items[1]);
@@ -204,7 +263,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     shown = false;
     // A failed write goes to the trap with the screen and the record as PrintBytes would find
     // them.
-    const auto send = [&](const std::string& line) {
+    const auto send = [&](std::string_view line) {
       if (const int code = device.Write(line)) {
         if (!shown) ShowPrintingNow(app, run.number);
         shown = true;
@@ -235,7 +294,8 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       PrintRecord(app, out, run.number, entry);
       return;
     }
-    for (const std::string& line : lines) send(line);
+    for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
+      send(std::string_view(buf.data() + from, ends[line] - from));
     if (++sinceLook >= 64) {
       sinceLook = 0;
       const int64_t now = app.clock.NowMs();
