@@ -1,4 +1,6 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "base/clock.h"
 #include "base/signals.h"
+#include "batch/batch.h"
 #include "log/csvexport.h"
 #include "menu/menu.h"
 #include "shell/app.h"
@@ -19,7 +22,8 @@
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]]\n";
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
+    "                | --labels FILE [--check] [--no-numbering]]\n";
 
 constexpr const char* kHelp =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
@@ -38,6 +42,18 @@ constexpr const char* kHelp =
     "  --log-csv [FILE]  writes the shipping log FILE (default ship.shp here, any\n"
     "                    case) to standard output as CSV (RFC 4180, CR LF, a header\n"
     "                    row, dates yyyy-mm-dd, UTF-8)\n"
+    "  --labels FILE     prints and logs a label run for every row of the CSV file\n"
+    "                    FILE (- for standard input) as the screens would; no\n"
+    "                    terminal needed. Header row with the columns company,\n"
+    "                    address, city, province_state_country, postal_zip,\n"
+    "                    comment and, if wanted, labels (one or two digits, else\n"
+    "                    1); date and time are ignored, so --log-csv output\n"
+    "                    prints again. All rows are checked first; a bad row\n"
+    "                    prints nothing. Needs from.shp.\n"
+    "  --check           with --labels: only checks and lists what would print\n"
+    "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  Print again from the log:\n"
+    "    parvelt --log-csv | grep -e ^date, -e Acme | parvelt --labels -\n"
     "\n"
     "Environment:\n"
     "  PARVELT_PRINTER  where labels go: a device, serial port or file path (appended\n"
@@ -53,16 +69,58 @@ constexpr const char* kHelp =
     "128 + the signal when ended by one (129 also when the terminal goes away);\n"
     "--log-csv: 0, or 1 when there is no log, its last record is cut short or\n"
     "reading it fails.\n"
+    "--labels: 0 all printed and logged; 1 nothing printed (a bad file or row, no\n"
+    "from.shp); 3 a printer fault stopped it, the failed row not logged; 4 a row\n"
+    "printed but not logged; 128 + the signal when stopped by one after its row.\n"
     "\n"
     "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
 
-enum class Mode { kHelp, kVersion, kLogCsv, kBad };
+enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
 
 struct CommandLine {
   Mode mode = Mode::kBad;
-  std::string file;   // --log-csv FILE
+  std::string file;  // --log-csv FILE, --labels FILE
+  bool check = false;
+  bool numbering = true;
   std::string error;  // why the line was refused
 };
+
+// --labels FILE with --check and --no-numbering in any order around it, each at most once.
+CommandLine ParseLabels(int argc, char** argv) {
+  CommandLine line;
+  bool haveFile = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--labels" && !haveFile && i + 1 < argc) {
+      line.file = argv[++i];
+      haveFile = true;
+    } else if (arg == "--check" && !line.check) {
+      line.check = true;
+    } else if (arg == "--no-numbering" && line.numbering) {
+      line.numbering = false;
+    } else if (arg == "--labels" && !haveFile) {
+      line.error = "--labels needs a FILE (- for standard input)";
+      return line;
+    } else {
+      line.error = std::string("unknown or repeated argument '") + argv[i] + "' with --labels";
+      return line;
+    }
+  }
+  if (!haveFile) {
+    line.error = "--check and --no-numbering go with --labels FILE";
+    return line;
+  }
+  line.mode = Mode::kLabels;
+  return line;
+}
+
+bool MentionsLabels(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--labels" || arg == "--check" || arg == "--no-numbering") return true;
+  }
+  return false;
+}
 
 // Help anywhere wins, then the version anywhere, so that a mix of the two never ends in an
 // error; otherwise the line must be --log-csv with at most one FILE.
@@ -76,6 +134,8 @@ CommandLine ParseArguments(int argc, char** argv) {
   }
   if (help || version) {
     line.mode = help ? Mode::kHelp : Mode::kVersion;
+  } else if (std::string_view(argv[1]) != "--log-csv" && MentionsLabels(argc, argv)) {
+    return ParseLabels(argc, argv);
   } else if (std::string_view(argv[1]) != "--log-csv") {
     line.error = std::string("unknown argument '") + argv[1] + "'";
   } else if (argc > 3) {
@@ -109,6 +169,25 @@ int CloseOutput(int status) {
   return 1;
 }
 
+int RunLabels(const CommandLine& line) {
+  parvelt::InstallBatchSignalHandlers();
+  std::ios::sync_with_stdio(false);
+  const char* printer = std::getenv("PARVELT_PRINTER");
+  parvelt::BatchSettings settings;
+  settings.file = line.file;
+  settings.check = line.check;
+  settings.numbering = line.numbering;
+  settings.printerTarget = printer ? printer : "";
+  parvelt::SystemClock clock;
+  parvelt::BatchStreams streams{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+  try {
+    return parvelt::RunLabelBatch(settings, clock, streams, parvelt::BatchStopSignal);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "parvelt: %s\n", e.what());
+    return 70;
+  }
+}
+
 int RunArguments(int argc, char** argv) {
   const CommandLine line = ParseArguments(argc, argv);
   switch (line.mode) {
@@ -127,6 +206,8 @@ int RunArguments(int argc, char** argv) {
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);
       return CloseOutput(parvelt::WriteLogCsv(line.file, std::cout, std::cerr));
+    case Mode::kLabels:
+      return CloseOutput(RunLabels(line));
     case Mode::kBad:
       break;
   }

@@ -9,8 +9,19 @@ namespace parvelt {
 namespace {
 volatile sig_atomic_t gSignal = 0;
 volatile sig_atomic_t gStopRequested = 0;
+volatile sig_atomic_t gBatchStop = 0;
 void OnSignal(int sig) { gSignal = sig; }
 void OnStop(int /*sig*/) { gStopRequested = 1; }
+
+// signal() and raise() are async-signal-safe: the second request dies of its own signal.
+void OnBatchSignal(int sig) {
+  if (gBatchStop == 0) {
+    gBatchStop = sig;
+    return;
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
 }  // namespace
 
 int PendingSignal() { return gSignal; }
@@ -36,6 +47,21 @@ void InstallSignalHandlers() {
   // like any printer fault, not the end of the program.
   signal(SIGPIPE, SIG_IGN);
 }
+
+void InstallBatchSignalHandlers() {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = OnBatchSignal;
+  sa.sa_flags = SA_RESTART;  // the batch goes on with the row it is on
+  // Each blocks the others while it is handled, so that of two sent at once the first to be
+  // delivered is the request and the second ends the process.
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&sa.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int BatchStopSignal() { return gBatchStop; }
 
 void NoteHangUp() { NoteSignal(SIGHUP); }
 

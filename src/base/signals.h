@@ -19,4 +19,12 @@ bool TakeStopRequest();
 // Stops the process until a SIGCONT.
 void StopUntilContinued();
 
+// For a batch, which has no screen to give back: the first SIGINT, SIGTERM or SIGHUP asks it to
+// stop after the row it is on (BatchStopSignal), a second one ends the process at once, as the
+// signal's default would. SIGPIPE is ignored as above.
+void InstallBatchSignalHandlers();
+// The signal that asked the batch to stop, or 0. It is kept apart from PendingSignal, so that a
+// wait for the log's lock goes on to log the row being finished.
+int BatchStopSignal();
+
 }  // namespace parvelt

@@ -4,10 +4,13 @@
 #include "entry/fromaddress.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
 #include "entry/fields.h"
+#include "files/item_reader.h"
 #include "labels/preview.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
@@ -16,6 +19,9 @@
 namespace parvelt {
 
 namespace {
+
+// The name start-up opens; the name rule finds from.shp in any case.
+constexpr std::string_view kFromName = "FROM.shp";
 
 // What labels carry until the operator saves an address of their own.
 constexpr std::array<std::string_view, 5> kDefaultLines{
@@ -51,6 +57,15 @@ void TypeFromAddress(App& app, Lines& from) {
   }
 }
 
+void SetDefaultFromLines(Lines& from) {
+  for (size_t i = 0; i < kDefaultLines.size(); ++i) from[i + 1] = kDefaultLines[i];
+}
+
+// The six items of the file, in its order.
+std::array<std::string*, 6> FromSlots(Lines& from) {
+  return {&from[1], &from[2], &from[3], &from[4], &from[5], &from[6]};
+}
+
 void SaveFromAddress(App& app, const Lines& from) {
   OutputChannel file;
   OpenOutput(app, file, "from.shp");
@@ -63,11 +78,21 @@ void SaveFromAddress(App& app, const Lines& from) {
 void LoadFromAddress(App& app, Lines& from) {
   app.ErrorContext = kFromDataTag;
   app.ResumePoint = 2;
-  for (size_t i = 0; i < kDefaultLines.size(); ++i) from[i + 1] = kDefaultLines[i];
+  SetDefaultFromLines(from);
   InputChannel file;
-  OpenInput(app, file, "FROM.shp");
-  ReadItems(app, file, {&from[1], &from[2], &from[3], &from[4], &from[5], &from[6]});
+  OpenInput(app, file, kFromName);
+  ReadItems(app, file, FromSlots(from));
   CloseInput(app, file);
+}
+
+int ReadFromAddress(const std::string& dataDir, Lines& from) {
+  SetDefaultFromLines(from);
+  std::unique_ptr<TextReader> reader;
+  if (const int code = TextReader::Open(dataDir, kFromName, reader)) return code;
+  for (std::string* slot : FromSlots(from)) {
+    if (const int code = reader->ReadItem(*slot)) return code;
+  }
+  return kOk;
 }
 
 void EditFromAddress(App& app, Lines& from) {

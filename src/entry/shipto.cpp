@@ -28,12 +28,12 @@ struct Item {
 
 // Items 1..6 at index 0..5; item 6's field starts on the row below its prompt.
 constexpr std::array<Item, 6> kItems{{
-    {"Enter Company Name  : ", 40, 7, 10},
-    {"Company Address     : ", 40, 9, 10},
-    {"City                : ", 19, 11, 10},
-    {"Prov./State/Country : ", 19, 13, 10},
-    {"Postal/Zip Code     : ", 19, 15, 10},
-    {"Special Instructions / Comments :", 42, 17, 15},
+    {"Enter Company Name  : ", kShipToLimits[0], 7, 10},
+    {"Company Address     : ", kShipToLimits[1], 9, 10},
+    {"City                : ", kShipToLimits[2], 11, 10},
+    {"Prov./State/Country : ", kShipToLimits[3], 13, 10},
+    {"Postal/Zip Code     : ", kShipToLimits[4], 15, 10},
+    {"Special Instructions / Comments :", kShipToLimits[5], 17, 15},
 }};
 constexpr int kCommentItem = 6;
 
@@ -50,13 +50,6 @@ constexpr std::array<Marker, 5> kMarkers{{
     {14, "5"},
     {17, "6"},
 }};
-
-bool IsEnd(const std::string& text) {
-  if (text.size() != 3) return false;
-  std::string upper = text;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return upper == "END";
-}
 
 void WriteAt(App& app, int row, int col, std::string_view text) {
   Locate(app, row, col);
@@ -93,7 +86,7 @@ bool EnterItem(App& app, Lines& shipTo, int k, bool correcting) {
   std::string text;
   EditLine(app, item.maxLength, app.FillChar, text);
   shipTo[static_cast<size_t>(k)] = text;
-  return !IsEnd(text);
+  return !IsEndLine(text);
 }
 
 bool LabelIsRight(App& app, const Lines& shipTo, const Lines& from) {
@@ -124,6 +117,13 @@ int ChooseItem(App& app) {
 }
 
 }  // namespace
+
+bool IsEndLine(std::string_view text) {
+  if (text.size() != 3) return false;
+  std::string upper(text);
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return upper == "END";
+}
 
 void EnterShipTo(App& app, Lines& shipTo, const Lines& from) {
   SetUpScreen(app);

@@ -14,19 +14,7 @@ namespace parvelt {
 
 namespace {
 
-constexpr int kLabelLines = 18;
-constexpr int kNumberLine = 17;
 const std::string kIndent(6, ' ');
-
-// The value of the digits the text begins with; 0 when it begins with none.
-int LabelTotal(const std::string& labelCount) {
-  int total = 0;
-  for (char ch : labelCount) {
-    if (!std::isdigit(static_cast<unsigned char>(ch))) break;
-    total = total * 10 + (ch - '0');
-  }
-  return total;
-}
 
 // Centred in the 43 columns that begin under the first dot of line 14.
 std::string CommentLine(const std::string& comment) {
@@ -34,9 +22,9 @@ std::string CommentLine(const std::string& comment) {
   return std::string(static_cast<size_t>(std::max(blanks, 0)), ' ') + comment;
 }
 
-std::string LabelLine(const App& app, int line, int number, int total) {
-  const Lines& from = app.FromLines;
-  const Lines& to = app.ShipToLines;
+// The text of a line, without its line end.
+std::string LineText(const Lines& from, const Lines& to, int line, int number, int total,
+                     bool numbering) {
   switch (line) {
     case 2:
       return "From: " + from[1];
@@ -61,7 +49,7 @@ std::string LabelLine(const App& app, int line, int number, int total) {
     case 15:
       return CommentLine(to[6]);
     case kNumberLine:
-      if (!app.PackageNumbering) return {};
+      if (!numbering) return {};
       return std::string(38, ' ') + NumberText(number) + " of" + NumberText(total);
     default:
       return {};
@@ -76,11 +64,27 @@ void PrintLabel(App& app, PrinterChannel& printer, int number, int total) {
   for (int line = 1; line <= kLabelLines; ++line) {
     // F9 is served before the numbering flag is read, so a press counts from this line on.
     if (line == kNumberLine) BeginStep(app);
-    PrintBytes(app, printer, LabelLine(app, line, number, total) + "\r\n");
+    PrintBytes(
+        app, printer,
+        LabelLine(app.FromLines, app.ShipToLines, line, number, total, app.PackageNumbering));
   }
 }
 
 }  // namespace
+
+int LabelTotal(std::string_view labelCount) {
+  int total = 0;
+  for (char ch : labelCount) {
+    if (!std::isdigit(static_cast<unsigned char>(ch))) break;
+    total = total * 10 + (ch - '0');
+  }
+  return total;
+}
+
+std::string LabelLine(const Lines& from, const Lines& to, int line, int number, int total,
+                      bool numbering) {
+  return LineText(from, to, line, number, total, numbering) + "\r\n";
+}
 
 void PrintLabels(App& app, const std::string& labelCount) {
   ClearScreen(app);

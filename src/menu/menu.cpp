@@ -66,17 +66,12 @@ void ReturnAddress(App& app) {
   if (answer == "N") EditFromAddress(app, app.FromLines);
 }
 
-bool IsEnd(const std::string& text) {
-  if (text.size() != 3) return false;
-  std::string upper = text;
-  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return upper == "END";
-}
-
 void ShipToLabel(App& app) {
   DisarmIdleTimer(app);
   EnterShipTo(app, app.ShipToLines, app.FromLines);
-  if (std::any_of(app.ShipToLines.begin() + 1, app.ShipToLines.end(), IsEnd)) return;
+  if (std::any_of(app.ShipToLines.begin() + 1, app.ShipToLines.end(),
+                  [](const std::string& line) { return IsEndLine(line); }))
+    return;
   AskLabelCount(app, 23, 25, 2, app.LabelCount);
   PrintLabels(app, app.LabelCount);
   LogLabelRun(app, app.LabelCount);

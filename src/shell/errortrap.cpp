@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kAnyCode = kOk;
 
+constexpr std::string_view kFileNotFoundText = "File not Found";
+constexpr std::string_view kBadFileText = "Bad File Name or Number";
+constexpr std::string_view kPrinterNotFoundText =
+    "Printer Not Found, Check if printer is on & that cables are connected";
+
 // A short message on the status row for 3 seconds, then blanked (25 blanks cover both texts).
 void StatusMessage(App& app, std::string_view text) {
   Locate(app, 25, 32);
@@ -51,23 +56,23 @@ void NoLogFileToRename(App& app, int) {
 
 void FileNotFound(App& app, int) {
   app.ErrorContext.clear();
-  StatusMessage(app, "File not Found");
+  StatusMessage(app, kFileNotFoundText);
   GoOnBySelector(app);
 }
 
 void BadFileNameOrNumber(App& app, int) {
-  StatusMessage(app, "Bad File Name or Number");
+  StatusMessage(app, kBadFileText);
   GoOnBySelector(app);
 }
 
 // Reported like a missing file, but the tag stays.
 void RecordOverflow(App& app, int) {
-  StatusMessage(app, "File not Found");
+  StatusMessage(app, kFileNotFoundText);
   GoOnBySelector(app);
 }
 
 void PrinterNotFound(App& app, int) {
-  WriteText(app, "Printer Not Found, Check if printer is on & that cables are connected");
+  WriteText(app, kPrinterNotFoundText);
   WriteLine(app, "Hit any key to continue ....");
   ReadChar(app);
 }
@@ -106,6 +111,20 @@ void ErrorTrap(App& app, int code) {
     if (!row.context.empty() && row.context != app.ErrorContext) continue;
     row.act(app, code);
     return;
+  }
+}
+
+std::string TrapText(int code) {
+  switch (code) {
+    case kFileNotFound:
+    case kRecordOverflow:
+      return std::string(kFileNotFoundText);
+    case kChannelNotOpen:
+      return std::string(kBadFileText);
+    case kPathNotFound:
+      return std::string(kPrinterNotFoundText);
+    default:
+      return "Error " + NumberText(code) + " has occured";
   }
 }
 

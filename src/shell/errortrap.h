@@ -1,6 +1,7 @@
 // The one error handler: every failed file, printer or command step lands here with its code.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "shell/app.h"
@@ -15,5 +16,9 @@ inline constexpr std::string_view kLMRenameTag = "LMRename";  // archiving the l
 // Shows what the code, ErrorContext and ResumePoint call for; returns to continue after the failed
 // step, or leaves through EnterMainMenu or RedrawMainMenu.
 void ErrorTrap(App& app, int code);
+
+// The text the trap shows for a code when no tag applies ("Error  25  has occured", the printer
+// that is not found), for reports made without the screens.
+std::string TrapText(int code);
 
 }  // namespace parvelt

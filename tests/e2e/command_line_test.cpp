@@ -12,7 +12,8 @@ namespace parvelt::test {
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]]\n";
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
+    "                | --labels FILE [--check] [--no-numbering]]\n";
 
 // What the main menu's status row shows at column 4, read from a run of the program.
 std::string ShownVersionText() {
@@ -116,6 +117,39 @@ const Case kCases[] = {
      2,
      Expect::kNothing,
      std::string("parvelt: one FILE only after --log-csv, not also 'b'\n") + kUsageLine},
+    {{"--labels", "f.csv", "--help"}, Out::kPipe, 0, Expect::kHelp, ""},
+    {{"--check", "--labels", "f.csv", "-V"}, Out::kPipe, 0, Expect::kVersion, ""},
+    {{"--labels"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --labels needs a FILE (- for standard input)\n") + kUsageLine},
+    {{"--check"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --check and --no-numbering go with --labels FILE\n") + kUsageLine},
+    {{"--labels", "a.csv", "--labels", "b.csv"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown or repeated argument '--labels' with --labels\n") + kUsageLine},
+    {{"--labels", "a.csv", "--check", "--check"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown or repeated argument '--check' with --labels\n") + kUsageLine},
+    {{"--no-numbering", "--labels", "a.csv", "x"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown or repeated argument 'x' with --labels\n") + kUsageLine},
+    {{"--labels", "missing.csv"},
+     Out::kPipe,
+     1,
+     Expect::kNothing,
+     "parvelt: missing.csv: No such file or directory\n"},
+    {{"--labels", "."}, Out::kPipe, 1, Expect::kNothing, "parvelt: .: Is a directory\n"},
     {{"--log-csv", "missing.shp"},
      Out::kPipe,
      1,
@@ -185,9 +219,27 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
     EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
     begin = end + 1;
   }
-  for (const char* topic : {"-h, --help", "-V, --version", "--log-csv [FILE]", "PARVELT_PRINTER",
-                            "TERM", "LANG", "ESCDELAY", "LINES, COLUMNS", "MIT licence",
-                            "Exit status: 0", "; 1 ", "; 2 ", "; 70 ", "128 + the signal"})
+  for (const char* topic : {"-h, --help",
+                            "-V, --version",
+                            "--log-csv [FILE]",
+                            "PARVELT_PRINTER",
+                            "TERM",
+                            "LANG",
+                            "ESCDELAY",
+                            "LINES, COLUMNS",
+                            "MIT licence",
+                            "Exit status: 0",
+                            "; 1 ",
+                            "; 2 ",
+                            "; 70 ",
+                            "128 + the signal",
+                            "--labels FILE",
+                            "province_state_country, postal_zip",
+                            "--check",
+                            "--no-numbering",
+                            "| parvelt --labels -",
+                            "3 a printer fault",
+                            "4 a row"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
 }
 

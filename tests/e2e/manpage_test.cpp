@@ -81,7 +81,13 @@ TEST(ManPage, RendersWithoutWarningsWithinEightyColumns) {
                             "stay on the screen until a key",
                             "MIT licence",
                             "LICENSE",
-                            "lp(1), lpadmin(8), lpstat(1)"})
+                            "lp(1), lpadmin(8), lpstat(1)",
+                            "parvelt --labels FILE [--check] [--no-numbering]",
+                            "postal_zip, comment (all six needed)",
+                            "a row that printed but could not be logged is said to be so",
+                            "3 with --labels: a printer fault stopped the batch",
+                            "4 with --labels: a row printed but its record could not be logged",
+                            "parvelt --labels -"})
     EXPECT_NE(text.find(topic), std::string::npos) << topic;
 }
 
