@@ -125,4 +125,6 @@ void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
 
 void UsePortableClassifier(bool portable) { portableOnly.store(portable); }
 
+bool PortableOnly() { return portableOnly.load(std::memory_order_relaxed); }
+
 }  // namespace parvelt

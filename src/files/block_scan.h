@@ -26,6 +26,8 @@ void ClassifyPortable(const char* p, size_t words, const BlockBits& out);
 void ClassifyBlock(const char* p, size_t words, const BlockBits& out);
 // While set, ClassifyBlock is ClassifyPortable: the reader's tests run the portable path too.
 void UsePortableClassifier(bool portable);
+// Whether it is set: the other users of wide instructions on the data path follow it too.
+bool PortableOnly();
 
 // Bit i is set when an odd number of the bits 0 to i of x are: of a word of quote bits, the
 // bytes from an opening quote up to (not including) its closing one.

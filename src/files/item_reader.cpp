@@ -28,6 +28,7 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr size_t kScanWindow = 64;
 static_assert(kBlockSize <= kMaxItem,
               "SkipItems takes a quoted item of one block as within the limit");
+static_assert(kScanWindow >= kLineSlack, "a line's slack is within the buffer");
 
 }  // namespace
 
@@ -283,14 +284,27 @@ size_t LineEnd(const LineBits& bits, size_t pos, unsigned items) {
 
 }  // namespace
 
-bool TextReader::TakeLine(int items, std::string_view* out) {
-  if (items < 1 || Peek() != '"') return false;
+size_t TextReader::CommonLineEnd(int items) {
+  if (items < 1 || Peek() != '"') return 0;
   if (!classified_) Classify();
-  const auto wanted = static_cast<unsigned>(items);
   const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
                       quoteBits_.size()};
-  const size_t end = LineEnd(bits, pos_, wanted);
-  if (end == 0 || buffer_[end - 1] != '\r') return false;
+  const size_t end = LineEnd(bits, pos_, static_cast<unsigned>(items));
+  return end != 0 && buffer_[end - 1] == '\r' ? end : 0;
+}
+
+std::string_view TextReader::TakeLineBytes(int items) {
+  const size_t end = CommonLineEnd(items);
+  if (end == 0) return {};
+  const std::string_view line(buffer_.data() + pos_, end + 1 - pos_);
+  pos_ = end + 1;
+  return line;
+}
+
+bool TextReader::TakeLine(int items, std::string_view* out) {
+  const size_t end = CommonLineEnd(items);
+  if (end == 0) return false;
+  const auto wanted = static_cast<unsigned>(items);
   if (out != nullptr) {
     // The quotes of the line in turn: each item runs from one to the next.
     size_t word = pos_ / kScanWindow;

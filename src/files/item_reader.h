@@ -23,6 +23,8 @@ namespace parvelt {
 inline constexpr char kCtrlZ = '\x1A';
 // The longest item kept whole: a damaged file cannot make one item eat the memory.
 inline constexpr size_t kMaxItem = 64 * 1024;
+// What may be read past the end of a line TakeLineBytes gives.
+inline constexpr size_t kLineSlack = 64;
 
 class TextReader {
  public:
@@ -44,6 +46,11 @@ class TextReader {
   // until the next call on the reader; out may be null) and the reader stands after the line;
   // else nothing moves and false says the line is for ReadItem. Taking it is reading its items.
   bool TakeLine(int items, std::string_view* out);
+  // The same line taken whole as its bytes, from its first quote to its LF, good until the next
+  // call on the reader; empty when the line is for ReadItem. The kLineSlack bytes after it may be
+  // read too (they are within the buffer, though none of the line's), so a caller may copy it in
+  // whole words; so may the items TakeLine gives.
+  std::string_view TakeLineBytes(int items);
   // Takes up to max lines of that shape one after the other (out null), stopping at any other
   // line or where the block in hand ends; how many it took.
   long SkipLines(int items, long max);
@@ -78,6 +85,7 @@ class TextReader {
   void ScanBare();
   bool ReadQuotedFast(std::string& out);
   void Classify();
+  size_t CommonLineEnd(int items);  // the LF of the next line when it is TakeLine's, else 0
 
   int fd_;
   std::vector<char> buffer_;

@@ -12,6 +12,7 @@
 
 #include "base/cp437.h"
 #include "base/errors.h"
+#include "files/block_scan.h"
 #include "files/io.h"
 #include "files/item_reader.h"
 #include "log/logfile.h"
@@ -226,6 +227,219 @@ void AppendRecordLine(CsvOut& out, std::string& text, std::string& line,
   out.Commit(at);
 }
 
+// The items of a line of the common shape: between its quotes, taken in pairs (a quoted item holds
+// no double quote).
+std::array<std::string_view, kRecordItems> ItemsOf(std::string_view line) {
+  std::array<std::string_view, kRecordItems> items;
+  const char* at = line.data();
+  for (std::string_view& item : items) {
+    const char* open = static_cast<const char*>(std::memchr(at, '"', line.end() - at));
+    const char* close = static_cast<const char*>(std::memchr(open + 1, '"', line.end() - open - 1));
+    item = std::string_view(open + 1, static_cast<size_t>(close - open - 1));
+    at = close + 1;
+  }
+  return items;
+}
+
+using LineBits = std::array<uint64_t, kLookBytes / 64>;
+
+// A line's bytes, one bit a byte for its first kLookBytes: its double quotes, the commas inside
+// its items, and whether every byte before its CR LF is printable ASCII.
+struct LineMarks {
+  LineBits quote{};
+  LineBits commaInside{};
+  bool ascii = true;
+};
+
+// The bits of the bytes before a line's CR LF (items of them) in word w.
+inline uint64_t DataBits(size_t items, size_t w) {
+  if (items >= 64 * (w + 1)) return ~uint64_t{0};
+  return items > 64 * w ? (uint64_t{1} << (items - 64 * w)) - 1 : 0;
+}
+
+// The commas inside quotes from the line's quote and comma bits, the quotes cut to the data.
+void MarkInside(LineMarks& marks, const LineBits& comma, size_t items) {
+  uint64_t carry = 0;
+  for (size_t w = 0; w < marks.quote.size(); ++w) {
+    const uint64_t data = DataBits(items, w);
+    marks.quote[w] &= data;
+    const uint64_t inside = PrefixXor(marks.quote[w]) ^ carry;
+    carry = static_cast<uint64_t>(-static_cast<int64_t>(inside >> 63));
+    marks.commaInside[w] = comma[w] & inside & data;
+  }
+}
+
+LineMarks MarkLine(const char* p, size_t size) {
+  LineMarks marks;
+  LineBits comma{}, bad{};
+  const size_t items = size - 2;  // the CR LF is not looked at
+#if defined(__x86_64__)
+  const __m128i below = _mm_set1_epi8(0x20);  // signed: the bytes from 0x80 up are below it too
+  const __m128i del = _mm_set1_epi8(0x7F);
+  const __m128i quoteByte = _mm_set1_epi8('"');
+  const __m128i commaByte = _mm_set1_epi8(',');
+  // Whole chunks of 16, reading into the slack after the line; the bits past it are cut below.
+  for (size_t at = 0; at < items; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const auto bits = [&](__m128i found) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (at % 64);
+    };
+    marks.quote[at / 64] |= bits(_mm_cmpeq_epi8(bytes, quoteByte));
+    comma[at / 64] |= bits(_mm_cmpeq_epi8(bytes, commaByte));
+    bad[at / 64] |= bits(_mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del)));
+  }
+#else
+  for (size_t at = 0; at < items; ++at) {
+    const auto code = static_cast<unsigned char>(p[at]);
+    const uint64_t bit = uint64_t{1} << (at % 64);
+    if (code == '"') marks.quote[at / 64] |= bit;
+    if (code == ',') comma[at / 64] |= bit;
+    if (code < 0x20 || code > 0x7E) bad[at / 64] |= bit;
+  }
+#endif
+  uint64_t anyBad = 0;
+  for (size_t w = 0; w < bad.size(); ++w) anyBad |= bad[w] & DataBits(items, w);
+  marks.ascii = anyBad == 0;
+  MarkInside(marks, comma, items);
+  return marks;
+}
+
+// The set bit of bits nearest before, and nearest after, bit at (there is one each way).
+size_t BitBefore(const LineBits& bits, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = bits[w] & ((uint64_t{1} << (at % 64)) - 1);
+  while (word == 0) word = bits[--w];
+  return w * 64 + 63 - static_cast<size_t>(__builtin_clzll(word));
+}
+size_t BitAfter(const LineBits& bits, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = at % 64 == 63 ? 0 : bits[w] & (~uint64_t{1} << (at % 64));
+  while (word == 0) word = bits[++w];
+  return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+}
+
+// The quotes the CSV drops: all but those of the items that hold a comma.
+LineBits DroppedQuotes(const LineMarks& marks) {
+  LineBits dropped = marks.quote;
+  for (size_t w = 0; w < marks.commaInside.size(); ++w) {
+    for (uint64_t commas = marks.commaInside[w]; commas != 0; commas &= commas - 1) {
+      const size_t comma = w * 64 + static_cast<size_t>(__builtin_ctzll(commas));
+      const size_t open = BitBefore(marks.quote, comma);
+      const size_t close = BitAfter(marks.quote, comma);
+      dropped[open / 64] &= ~(uint64_t{1} << (open % 64));
+      dropped[close / 64] &= ~(uint64_t{1} << (close % 64));
+    }
+  }
+  return dropped;
+}
+
+// Copies size bytes in whole chunks of 16: the source has that much readable past its end, and
+// the destination room; what is written past size is overwritten by the next copy or left unused.
+inline char* CopyChunks(char* to, const char* from, size_t size) {
+  for (size_t at = 0; at < size; at += 16) std::memcpy(to + at, from + at, 16);
+  return to + size;
+}
+
+// The line's bytes but the dropped ones, to `to`; where they end.
+char* Compact(char* to, const char* p, size_t size, const LineBits& dropped) {
+  size_t from = 0;
+  for (size_t w = 0; w < dropped.size(); ++w) {
+    for (uint64_t quotes = dropped[w]; quotes != 0; quotes &= quotes - 1) {
+      const size_t quote = w * 64 + static_cast<size_t>(__builtin_ctzll(quotes));
+      to = CopyChunks(to, p + from, quote - from);
+      from = quote + 1;
+    }
+  }
+  return CopyChunks(to, p + from, size - from);
+}
+
+#if defined(__x86_64__)
+
+// The same two with AVX-512 where the processor has its byte compress (VBMI2): the marks from
+// three compares a 64-byte word, the copy one compress a word.
+#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+
+PARVELT_WIDE LineMarks MarkLineWide(const char* p, size_t size) {
+  LineMarks marks;
+  LineBits comma{};
+  const size_t items = size - 2;
+  const __m512i below = _mm512_set1_epi8(0x20);
+  const __m512i del = _mm512_set1_epi8(0x7F);
+  const __m512i quoteByte = _mm512_set1_epi8('"');
+  const __m512i commaByte = _mm512_set1_epi8(',');
+  uint64_t bad = 0;
+  for (size_t w = 0; w * 64 < items; ++w) {
+    const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
+    const uint64_t data = DataBits(items, w);
+    marks.quote[w] = _mm512_cmpeq_epi8_mask(bytes, quoteByte);
+    comma[w] = _mm512_cmpeq_epi8_mask(bytes, commaByte);
+    bad |= (_mm512_cmplt_epi8_mask(bytes, below) | _mm512_cmpeq_epi8_mask(bytes, del)) & data;
+  }
+  marks.ascii = bad == 0;
+  MarkInside(marks, comma, items);
+  return marks;
+}
+
+PARVELT_WIDE char* CompactWide(char* to, const char* p, size_t size, const LineBits& dropped) {
+  for (size_t w = 0; w * 64 < size; ++w) {
+    const uint64_t keep = ~dropped[w] & DataBits(size, w);
+    const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep, bytes));
+    to += __builtin_popcountll(keep);
+  }
+  return to;
+}
+
+#undef PARVELT_WIDE
+
+bool UseWide() {
+  static const bool wide = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi2");
+  return wide && !PortableOnly();
+}
+
+#endif
+
+bool IsUsDate(const char* p) {
+  return p[2] == '-' && p[5] == '-' && IsDigits(std::string_view(p, 2)) &&
+         IsDigits(std::string_view(p + 3, 2)) && IsDigits(std::string_view(p + 6, 4));
+}
+
+// A line of the common shape as its CSV. The line is the CSV already but for its quotes: a
+// quoted item of the log holds no double quote, and a printable ASCII item no line break, so only
+// an item holding a comma keeps its quotes; the rest are dropped, and a date of the usual form is
+// then put in ISO order where it stands. A line with other bytes, or longer than kLookBytes, goes
+// item by item.
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line) {
+  const char* p = line.data();
+  const size_t size = line.size();
+  if (size > kLookBytes) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+#if defined(__x86_64__)
+  const bool wide = UseWide();
+  const LineMarks marks = wide ? MarkLineWide(p, size) : MarkLine(p, size);
+#else
+  const LineMarks marks = MarkLine(p, size);
+#endif
+  if (!marks.ascii) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+  const LineBits dropped = DroppedQuotes(marks);
+  char* start = out.Room(size + 64);
+#if defined(__x86_64__)
+  char* end = wide ? CompactWide(start, p, size, dropped) : Compact(start, p, size, dropped);
+#else
+  char* end = Compact(start, p, size, dropped);
+#endif
+  // A line is at least nine empty items long, so its first twelve bytes are there.
+  if (p[11] == '"' && p[12] == ',' && IsUsDate(p + 1)) {
+    std::memcpy(start, p + 7, 4);
+    start[4] = '-';
+    std::memcpy(start + 5, p + 1, 2);
+    start[7] = '-';
+    std::memcpy(start + 8, p + 4, 2);
+  }
+  out.Commit(end);
+}
+
 // One record's line of CSV; text is a buffer kept from record to record.
 void AppendRecord(std::string& line, std::string& text, const RecordSlots& items) {
   line.clear();
@@ -280,10 +494,9 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
-  std::array<std::string_view, kRecordItems> items;
   for (long number = 1; !reader->AtEnd() && out; ++number) {
-    if (reader->TakeLine(kRecordItems, items.data())) {
-      AppendRecordLine(csv, text, line, items);
+    if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
+      AppendLine(csv, text, line, whole);
       continue;
     }
     int got = 0;

@@ -9,6 +9,7 @@
 // failing printer that can be mended is reported once per printed line (one that cannot, once).
 #include "log/maintenance.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "log/logfile.h"
 #include "log/record.h"
 #include "log/viewer.h"
+#include "printer/printer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
 #include "shell/frames.h"
@@ -97,12 +99,17 @@ void PrintLine(App& app, PrintStream& out, std::initializer_list<std::string_vie
 }
 
 // The clock is read as the header is sent, so every page shows its own time.
-void PrintPageHeader(App& app, PrintStream& out, int page) {
-  const std::string date = app.clock.DateText();
-  const std::string time = app.clock.TimeText();
+void PrintPageHeader(App& app, PrintStream& out, int page, const std::string& date,
+                     const std::string& time) {
   PrintLine(app, out, {"Shipping Log - ", date, " ", time, " Page -", NumberText(page)});
   PrintLine(app, out, {});
   PrintLine(app, out, {});
+}
+
+void PrintPageHeader(App& app, PrintStream& out, int page) {
+  const std::string date = app.clock.DateText();
+  const std::string time = app.clock.TimeText();
+  PrintPageHeader(app, out, page, date, time);
 }
 
 void PrintRecord(App& app, PrintStream& out, int number, const LogRecord& entry) {
@@ -122,6 +129,185 @@ void ShowPrinting(App& app, int number) {
   WriteNumber(app, number);
   WriteText(app, "Shipped to:");
   WriteText(app, app.ShipToLines[1]);
+}
+
+// The screen of a record being printed, put in the console without the steps of ShowPrinting:
+// the screen ClearScreen and ShowPrinting leave.
+void ShowPrintingNow(App& app, int number) {
+  app.con.Clear();
+  app.con.Locate(1, 1);
+  app.con.Write("Label No.");
+  app.con.Write(NumberText(number));
+  app.con.Write("Shipped to:");
+  app.con.Write(app.ShipToLines[1]);
+}
+
+// A printed line of items that all fit it and hold no control code is the items one after the
+// other, its CR LF after them: appended to line, or false when the items are not such.
+bool AppendPlainLine(std::string& line, std::initializer_list<std::string_view> items) {
+  const size_t start = line.size();
+  for (std::string_view item : items) {
+    if (!AllPrintable(item)) return false;
+    line.append(item);
+  }
+  // Each item must find its room with at least a column to spare, as PrintItem takes it whole.
+  if (line.size() - start >= static_cast<size_t>(kPrintWidth)) return false;
+  line += "\r\n";
+  return true;
+}
+
+// The records of the common shape, as the loop of PrintLog prints them, without a step each:
+// their lines go to the printer one write a line, and every few milliseconds (kBusyLookMs) the
+// screen is brought to the record being printed and a check point is made; so the keys, the
+// signals and the clock are served as often as a step a record would serve them, and the screen
+// the terminal is sent is the one of the record being printed. Stops at a record that is not of
+// the common shape, or whose lines are not plain (PrintLog's loop takes that one), or at a
+// failed write, which goes to the trap as PrintBytes gives it. The screen is left at the last
+// record printed.
+struct PrintRun {
+  int& number;
+  int& onPage;
+  int& page;
+};
+
+// A record's four printed lines when they are plain, into buf (kPlainRoom bytes): its items,
+// views into a line of the reader with kLineSlack readable after it, are copied in whole chunks
+// of 16 bytes. The ends of the lines in buf, or false.
+constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
+using PlainEnds = std::array<size_t, 4>;
+
+bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
+                      std::string_view number, char* buf, PlainEnds& ends) {
+  const char* first = items[0].data();
+  const std::string_view last = items.back();
+  // The quotes and commas between the items are printable too.
+  if (!AllPrintable(std::string_view(first, static_cast<size_t>(last.end() - first)))) return false;
+  const std::string_view* ship = items.data() + 3;
+  constexpr std::string_view kLabel = "Logged Label Number",
+                             kCount = " Number of Labels Printed was ",
+                             kDate = " Date:", kTime = " Time:", kCompany = " Company:",
+                             kAddress = "Address:", kCity = " City,Province/State:", kComma = ", ",
+                             kPostal = "Postal/Zip Code:", kComment = " Comment/Instruction Line:";
+  const size_t widths[3] = {kLabel.size() + number.size() + kCount.size() + items[2].size() +
+                                kDate.size() + items[0].size() + kTime.size() + items[1].size() +
+                                kCompany.size() + ship[0].size(),
+                            kAddress.size() + ship[1].size() + kCity.size() + ship[2].size() +
+                                kComma.size() + ship[3].size(),
+                            kPostal.size() + ship[4].size() + kComment.size() + ship[5].size()};
+  // Each item must find its room with at least a column to spare, as PrintItem takes it whole.
+  for (size_t width : widths) {
+    if (width >= static_cast<size_t>(kPrintWidth)) return false;
+  }
+  char* at = buf;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  const auto item = [&](std::string_view text) {
+    for (size_t done = 0; done < text.size(); done += 16)
+      std::memcpy(at + done, text.data() + done, 16);
+    at += text.size();
+  };
+  *at++ = kCondensed;  // a control code: it takes no column
+  put(kLabel);
+  put(number);
+  put(kCount);
+  item(items[2]);
+  put(kDate);
+  item(items[0]);
+  put(kTime);
+  item(items[1]);
+  put(kCompany);
+  item(ship[0]);
+  put("\r\n");
+  ends[0] = static_cast<size_t>(at - buf);
+  put(kAddress);
+  item(ship[1]);
+  put(kCity);
+  item(ship[2]);
+  put(kComma);
+  item(ship[3]);
+  put("\r\n");
+  ends[1] = static_cast<size_t>(at - buf);
+  put(kPostal);
+  item(ship[4]);
+  put(kComment);
+  item(ship[5]);
+  put("\r\n");
+  ends[2] = static_cast<size_t>(at - buf);
+  put("\r\n");
+  ends[3] = static_cast<size_t>(at - buf);
+  return true;
+}
+
+void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
+                       const PrintRun& run) {
+  if (!log.reader || !out.channel.device) return;
+  TextReader& reader = *log.reader;
+  PrinterDevice& device = *out.channel.device;
+  std::array<std::string_view, kRecordItems> items;
+  std::array<char, kPlainRoom> buf;
+  PlainEnds ends{};
+  std::string* const to = &app.ShipToLines[1];
+  int64_t lastLook = app.clock.NowMs();
+  int sinceLook = 0;
+  bool shown = true;  // the screen is of the last record printed
+  while (reader.TakeLine(kRecordItems, items.data())) {
+    const bool plain = PlainRecordLines(items, NumberText(run.number + 1), buf.data(), ends);
+    const std::string_view* ship = items.data() + 3;
+    ++run.number;
+    entry.date.assign(items[0]);
+    entry.time.assign(items[1]);
+    entry.labels.assign(items[2]);
+    for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(ship[i]);
+    shown = false;
+    // A failed write goes to the trap with the screen and the record as PrintBytes would find
+    // them.
+    const auto send = [&](std::string_view line) {
+      if (const int code = device.Write(line)) {
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        ErrorTrap(app, code);
+      }
+    };
+    if (++run.onPage > kRecordsPerPage) {
+      run.onPage = 1;
+      ++run.page;
+      std::string header(1, kFormFeed);  // a control code: it takes no column
+      const std::string date = app.clock.DateText();
+      const std::string time = app.clock.TimeText();
+      if (AppendPlainLine(header,
+                          {"Shipping Log - ", date, " ", time, " Page -", NumberText(run.page)})) {
+        send(header);
+        send("\r\n");
+        send("\r\n");
+      } else {
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        PrintItem(app, out, std::string(1, kFormFeed));
+        PrintPageHeader(app, out, run.page, date, time);
+      }
+    }
+    if (!plain) {
+      if (!shown) ShowPrintingNow(app, run.number);
+      std::copy(to, to + kShipToItems, entry.shipTo.begin());
+      PrintRecord(app, out, run.number, entry);
+      return;
+    }
+    for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
+      send(std::string_view(buf.data() + from, ends[line] - from));
+    if (++sinceLook >= 64) {
+      sinceLook = 0;
+      const int64_t now = app.clock.NowMs();
+      if (now - lastLook >= kBusyLookMs) {
+        lastLook = now;
+        if (!shown) ShowPrintingNow(app, run.number);
+        shown = true;
+        BeginStep(app);
+      }
+    }
+  }
+  if (!shown) ShowPrintingNow(app, run.number);
 }
 
 struct MenuItem {
@@ -204,7 +390,13 @@ void PrintLog(App& app) {
   int page = 1;
   PrintPageHeader(app, out, page);
   LogRecord entry;
+  const PrintRun run{number, onPage, page};
   while (!AtEnd(app, log)) {
+    if (out.line.empty()) {
+      const int before = number;
+      PrintPlainRecords(app, log, out, entry, run);
+      if (number != before) continue;
+    }
     ClearScreen(app);
     ++number;
     ReadLogRecord(app, log, entry);

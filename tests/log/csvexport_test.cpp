@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "files/block_scan.h"
 #include "support/process.h"
 
 namespace parvelt::test {
@@ -89,6 +91,74 @@ TEST(LogCsv, WholeLogWithHeaderIsoDatesAndQuoting) {
                          "Nova Scotia,B3H 1A1,Fragile\r\n"
                          "2027-03-04,10:11:12,07,\"Say \"\"Hi\"\" Inc\",a,b,c,d,e\r\n");
 }
+
+// Records of the common shape, each as its nine items and its CSV line, written in a log many
+// times over with a filler line of growing length before each, so that every record meets the
+// 64-byte words and the 64 KiB blocks of the reader at many offsets. Each line is whole, its items
+// quoted: those are the lines the export takes whole. Run with the processor's wide instructions
+// and without them.
+class LinesTakenWhole : public ::testing::TestWithParam<bool> {
+  void SetUp() override { UsePortableClassifier(GetParam()); }
+  void TearDown() override { UsePortableClassifier(false); }
+};
+
+TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
+  struct Case {
+    std::vector<std::string> items;
+    std::string csv;
+  };
+  const std::string sixty(60, 'x');
+  const std::string wide(300, 'w');
+  const std::vector<Case> cases = {
+      {{"12-14-1990", "09:05:27", "2", "A", "B", "C", "D", "E", "F"},
+       "1990-12-14,09:05:27,2,A,B,C,D,E,F\r\n"},
+      {{"", "", "", "", "", "", "", "", ""}, ",,,,,,,,\r\n"},
+      {{"1,2-2027", "a,", ",b", ",", "x,,y", "", "q", "r,s,t", ","},
+       "\"1,2-2027\",\"a,\",\",b\",\",\",\"x,,y\",,q,\"r,s,t\",\",\"\r\n"},
+      {{"12-14-199x", "t", "3", sixty + ",", sixty, "," + sixty, sixty + "," + sixty, "h", "i"},
+       "12-14-199x,t,3,\"" + sixty + ",\"," + sixty + ",\"," + sixty + "\",\"" + sixty + "," +
+           sixty + "\",h,i\r\n"},
+      {{"01-02-2027", "t", "3", wide + ",", "a", "b", "c", "d", "e"},
+       "2027-01-02,t,3,\"" + wide + ",\",a,b,c,d,e\r\n"},
+      {{"01-02-2027", "Caf\x82, Ren\x82", "3", "a", "b", "c", "d", "e", "f"},
+       "2027-01-02,\"Caf\xC3\xA9, Ren\xC3\xA9\",3,a,b,c,d,e,f\r\n"},
+      {{"01-02-2027", "two\nlines", "3", "tab\there", "b", "c", "d", "e", "\x7F~"},
+       "2027-01-02,\"two\nlines\",3,tab\there,b,c,d,e,\xE2\x8C\x82~\r\n"},
+      {{"01-02-2027", "'single'", "3", " lead", "trail ", "c", "d", "e", "~ !"},
+       "2027-01-02,'single',3, lead,trail ,c,d,e,~ !\r\n"},
+  };
+  std::string log, want(kHeader);
+  for (int round = 0; log.size() < 200 * 1024; ++round) {
+    for (const Case& c : cases) {
+      // The filler: a record of the common shape whose first item sets the offset of the next.
+      const std::string filler = std::string(static_cast<size_t>(round % 97), 'f');
+      log += "\"" + filler + "\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n";
+      want += filler + ",,,,,,,,\r\n";
+      std::string line, fields;
+      for (size_t i = 0; i < c.items.size(); ++i) {
+        line += (i > 0 ? ",\"" : "\"") + c.items[i] + "\"";
+        fields +=
+            (i > 0 ? "," : "") + CsvField(Cp437ToUtf8(i == 0 ? IsoDate(c.items[0]) : c.items[i]));
+      }
+      log += line + "\r\n";
+      // The literal line and the one made field by field agree, and the export gives both.
+      ASSERT_EQ(fields + "\r\n", c.csv) << line;
+      want += c.csv;
+    }
+  }
+  TempDir dir;
+  dir.Write("ship.shp", log);
+  const CsvRun run = Export(dir.Path("ship.shp"));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.out.size(), want.size());
+  EXPECT_TRUE(run.out == want)
+      << "first difference at byte "
+      << std::mismatch(run.out.begin(), run.out.end(), want.begin()).first - run.out.begin();
+}
+
+INSTANTIATE_TEST_SUITE_P(LogCsv, LinesTakenWhole, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Portable" : "Wide"; });
 
 TEST(LogCsv, NameIsMatchedWithoutRegardToCase) {
   TempDir dir;

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/clock.h"
 #include "log/log_fixtures.h"
 #include "support/rig.h"
+#include "terminal/terminal.h"
 
 namespace parvelt::test {
 namespace {
@@ -289,6 +291,79 @@ TEST(PrintLog, WhatIsPrintedIsInTheFileWhileTheProgramWaits) {
   ASSERT_GT(printed.size(), before.size());
   EXPECT_EQ(printed.substr(0, before.size()), before);
   EXPECT_NE(printed.find("Company:Cut Off\r\n", before.size()), std::string::npos);
+  EXPECT_EQ(printed.back(), '\x12');
+}
+
+// A clock whose every reading is a millisecond after the one before: a printout that reads it as
+// it works sees time go by.
+class BusyClock : public FakeClock {
+ public:
+  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
+
+ private:
+  mutable int64_t readings_ = 0;
+};
+
+// At each look at the keyboard during a printout: the record the screen shows and the one the
+// program holds as last read, and F9 at the third look.
+class PrintWatcher : public Terminal {
+ public:
+  void Show(const parvelt::Screen&) override {}
+  void Bell() override {}
+  std::vector<Key> Wait(int64_t) override {
+    std::string row1;
+    for (int col = 1; col <= 40; ++col) row1 += static_cast<char>(app->con.screen().At(1, col).ch);
+    shown.push_back(row1.substr(0, row1.find_last_not_of(' ') + 1));
+    held.push_back(app->ShipToLines[1]);
+    if (shown.size() == 3) return {F(9)};
+    return {};
+  }
+  App* app = nullptr;
+  std::vector<std::string> shown, held;
+};
+
+// During a long printout the program looks at the keyboard every few milliseconds, not once a
+// record: an F9 pressed then is served before the printout ends, and at each look the screen
+// shows the record being printed (the one last read, whose number grows from look to look), or
+// the part of it drawn so far.
+TEST(PrintLog, ALongPrintoutServesF9AndShowsTheRecordBeingPrinted) {
+  Session s;
+  constexpr int kRecords = 20000;
+  s.WriteFile("ship.shp", NumberedLog(kRecords));
+  BusyClock clock;
+  PrintWatcher terminal;
+  App app(clock, terminal, s.dir, s.Path("printer.prn"));
+  terminal.app = &app;
+  PrepareState(app);
+  ASSERT_TRUE(app.PackageNumbering);
+  PrintLog(app);
+  EXPECT_FALSE(app.PackageNumbering) << "F9 was not served during the printout";
+  ASSERT_GE(terminal.shown.size(), 3u);
+  EXPECT_LT(terminal.shown.size(), static_cast<size_t>(kRecords / 20));
+  // The looks before the first record was read (the opening, the first header) show none.
+  int before = 0;
+  size_t during = 0;
+  for (size_t i = 0; i + 1 < terminal.shown.size(); ++i) {  // the last look is after the end
+    const std::string& held = terminal.held[i];
+    if (held.empty() && before == 0) continue;
+    ASSERT_EQ(held.rfind("Company ", 0), 0u) << i;
+    const int number = std::stoi(held.substr(8));
+    // A record that is not taken whole (one across two blocks of the reader) makes its own
+    // steps, and a look between them sees its screen part drawn.
+    const std::string whole = "Label No. " + std::to_string(number) + " Shipped to:" + held;
+    EXPECT_EQ(whole.rfind(terminal.shown[i], 0), 0u) << terminal.shown[i] << " / " << whole;
+    if (terminal.shown[i] == whole && number > 1 && number < kRecords) ++during;
+    EXPECT_GE(number, before);
+    before = number;
+  }
+  EXPECT_GE(during, 3u);
+  // Every record printed, in order, each whole.
+  const std::string printed = s.Printed();
+  size_t at = 0;
+  for (int n = 1; n <= kRecords; ++n) {
+    at = printed.find(PrintedRecord(n, NumberedFields(n)), at);
+    ASSERT_NE(at, std::string::npos) << n;
+  }
   EXPECT_EQ(printed.back(), '\x12');
 }
 
