@@ -20,7 +20,10 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the tests are built by make test.
+run:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target parvelt
 	mkdir -p run
 	cd run && PARVELT_PRINTER=$${PARVELT_PRINTER:-$(CURDIR)/run/printer.prn} ../$(BUILD)/parvelt
 
@@ -41,14 +44,22 @@ test:
 bench: build
 	bash bench/run.sh $(BUILD)
 
-install: build
+# Configured with the prefix, so that the program names the licence where it is installed.
+install:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package in its own build folder: Release, installed under /usr, man page gzipped,
-# the licence as /usr/share/doc/parvelt/copyright, dependencies from dpkg-shlibdeps (dpkg-dev).
+# A Debian package in its own build folder: Release, installed under /usr, man page and changelog
+# gzipped, the licence as /usr/share/doc/parvelt/copyright, dependencies from dpkg-shlibdeps, and
+# the compiler and linker flags (fortified functions, stack protector, RELRO and BIND_NOW) from
+# dpkg-buildflags, as a Debian package build takes them (all from dpkg-dev).
 deb:
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
 	cmake -S . -B $(DEB) -DCMAKE_BUILD_TYPE=Release -DPARVELT_TESTS=OFF -DPARVELT_DEB_LAYOUT=ON \
-	  >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=/usr "-DCMAKE_CXX_FLAGS=$$CPPFLAGS $$CXXFLAGS" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=$$LDFLAGS" >/dev/null
 	cmake --build $(DEB) -j $(JOBS)
 	cd $(DEB) && cpack -G DEB
 

@@ -78,8 +78,6 @@ void SkipLikeReading(const std::string& text) {
   }
 }
 
-}  // namespace
-
 // Taking lines whole where they are the common shape, and reading items where not, gives the
 // reference's items in turn; a line taken is never one the reference reads otherwise.
 void LinesLikeReading(const std::string& text, int items) {
@@ -105,6 +103,8 @@ void LinesLikeReading(const std::string& text, int items) {
   }
   Require(false, "the reader keeps taking lines without moving on");
 }
+
+}  // namespace
 
 int FuzzItemSkipper(const uint8_t* data, size_t size) {
   const std::string text = Padded(data, size);

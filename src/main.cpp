@@ -25,7 +25,7 @@ constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
     "                | --labels FILE [--check] [--no-numbering]]\n";
 
-constexpr const char* kHelp =
+constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
     "log, in a terminal of 80 x 25 characters.\n"
     "\n"
@@ -73,7 +73,8 @@ constexpr const char* kHelp =
     "from.shp); 3 a printer fault stopped it, the failed row not logged; 4 a row\n"
     "printed but not logged; 128 + the signal when stopped by one after its row.\n"
     "\n"
-    "Parvelt is free software under the MIT licence (see the LICENSE file).\n";
+    "Parvelt is free software under the MIT licence, whose text is installed as\n"
+    "  " PARVELT_LICENCE_FILE "\n";
 
 enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
 
@@ -193,15 +194,15 @@ int RunArguments(int argc, char** argv) {
   switch (line.mode) {
     case Mode::kHelp:
       std::fputs(kUsageLine, stdout);
-      std::fputs(kHelp, stdout);
+      std::fputs(kHelpText, stdout);
       return CloseOutput(0);
     case Mode::kVersion:
       std::printf(
           "parvelt %s\n"
           "Version text on the screens: %s\n"
-          "Copyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
+          "Copyright (c) 2026 the Parvelt developers. MIT licence: see %s.\n"
           "There is no warranty.\n",
-          PARVELT_VERSION, parvelt::kVersionText);
+          PARVELT_VERSION, parvelt::kVersionText, PARVELT_LICENCE_FILE);
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);

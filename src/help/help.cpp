@@ -83,6 +83,12 @@ constexpr std::array<HelpLine, 16> kScreen3{{
     {22, 15, kEnd, 22},
 }};
 
+// Where the licence text is installed, when that fits its line (an unusual prefix may not).
+constexpr std::string_view kLicenceInstalled = "of the licence is in " PARVELT_LICENCE_FILE ".";
+constexpr std::string_view kLicenceLine =
+    kLicenceInstalled.size() <= 74 ? kLicenceInstalled
+                                   : "of the licence is in the LICENSE file that comes with it.";
+
 // The distribution notice: the licence, the lack of warranty and where to report problems. Each
 // width covers screen 3's line on the same row.
 constexpr std::array<HelpLine, 16> kScreen4{{
@@ -90,7 +96,7 @@ constexpr std::array<HelpLine, 16> kScreen4{{
     {7, 4, "  Parvelt is free software under the MIT licence: you may use it, change", 75},
     {8, 4, "it and pass it on, changed or not, with or without a fee, as long as the", 75},
     {9, 4, "copyright notice and the licence text go with every copy. The full text", 75},
-    {10, 4, "of the licence is in the LICENSE file that comes with the program.", 74},
+    {10, 4, kLicenceLine, 74},
     {11, 4, "  Parvelt comes with no warranty of any kind. It is offered as it is, and", 75},
     {12, 4, "its authors are not liable for lost or damaged data, misprinted labels", 74},
     {13, 4, "or any other loss that comes from using it. Check each label before it", 74},

@@ -35,11 +35,11 @@ struct IdleTimer {
 inline constexpr const char kVersionText[] = "020790p Ver 1.e";
 
 struct App {
-  App(Clock& clock, Terminal& terminal, std::string dataDir = ".", std::string printerTarget = "")
-      : clock(clock),
-        terminal(terminal),
-        dataDir(std::move(dataDir)),
-        printerTarget(std::move(printerTarget)) {}
+  App(Clock& theClock, Terminal& theTerminal, std::string folder = ".", std::string printer = "")
+      : clock(theClock),
+        terminal(theTerminal),
+        dataDir(std::move(folder)),
+        printerTarget(std::move(printer)) {}
 
   // The shared data of the program, by its own names.
   Lines FromLines{};

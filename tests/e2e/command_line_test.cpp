@@ -32,8 +32,8 @@ std::string ShownVersionText() {
 std::string VersionOutput() {
   return std::string("parvelt ") + PARVELT_VERSION +
          "\nVersion text on the screens: " + ShownVersionText() +
-         "\nCopyright (c) 2026 the Parvelt developers. MIT licence: see the LICENSE file.\n"
-         "There is no warranty.\n";
+         "\nCopyright (c) 2026 the Parvelt developers. MIT licence: see " PARVELT_LICENCE_FILE
+         ".\nThere is no warranty.\n";
 }
 
 enum class Out { kPipe, kFull, kClosed };
@@ -55,7 +55,7 @@ ProcessResult RunParvelt(const TempDir& dir, const std::vector<std::string>& arg
 constexpr const char* kLog =
     "\"12-14-1990\",\"09:05:27\",\"2\",\"Northern Supply Ltd.\",\"45 Harbour Road\","
     "\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"Fragile\"\r\n";
-constexpr const char* kCsv =
+constexpr const char* kCsvText =
     "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n"
     "1990-12-14,09:05:27,2,Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,"
     "Fragile\r\n";
@@ -198,7 +198,7 @@ TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
         EXPECT_EQ(run.out, version) << Describe(c);
         break;
       case Expect::kCsv:
-        EXPECT_EQ(run.out, kCsv) << Describe(c);
+        EXPECT_EQ(run.out, kCsvText) << Describe(c);
         break;
       case Expect::kNothing:
         EXPECT_EQ(run.out, "") << Describe(c);
@@ -228,6 +228,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
                             "ESCDELAY",
                             "LINES, COLUMNS",
                             "MIT licence",
+                            PARVELT_LICENCE_FILE,
                             "Exit status: 0",
                             "; 1 ",
                             "; 2 ",

@@ -17,6 +17,7 @@
 
 #include "labels/printing.h"
 #include "log/logfile.h"
+#include "support/process.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -87,6 +88,7 @@ int KillWriterAfter(Session& s, int first, int runs, int delayUs) {
   if (pipe(fds) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     close(fds[0]);
     Writer(s, first, fds[1]);
   }
@@ -95,7 +97,7 @@ int KillWriterAfter(Session& s, int first, int runs, int delayUs) {
   for (int i = 0; i < runs && read(fds[0], &n, sizeof n) == sizeof n; ++i) last = n;
   usleep(static_cast<useconds_t>(delayUs));
   kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  ReapGroup(pid);
   while (read(fds[0], &n, sizeof n) == sizeof n) last = n;
   close(fds[0]);
   return last;
@@ -114,11 +116,11 @@ TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
   Session s;
   std::mt19937 random(20261223);
   // The writer is killed after zero to two runs it reported, at any moment of the next three.
-  std::uniform_int_distribution<int> runs(0, 2);
+  std::uniform_int_distribution<int> reportedRuns(0, 2);
   std::uniform_int_distribution<int> delay(0, 3 * LabelRunUs(s));
   int logged = 0, landedAfterReport = 0, tornTails = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const int wait = runs(random);
+    const int wait = reportedRuns(random);
     const int reported = KillWriterAfter(s, logged + 1, wait, delay(random));
     std::string fault, torn;
     const std::vector<int> runs = LoggedRuns(s.ReadFile("ship.shp"), fault, torn);

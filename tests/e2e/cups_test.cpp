@@ -94,7 +94,13 @@ class RealCups : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&cupsd_, argv[0], &actions, nullptr, argv.data(), environ);
+    // A process group of its own, so that TearDown also ends the filters and backends it runs.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int rc = posix_spawn(&cupsd_, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(rc, 0);
     ProcessSetup queues;
@@ -106,17 +112,16 @@ class RealCups : public ::testing::Test {
     ASSERT_EQ(added.status, 0) << added.out << added.err;
     setenv("CUPS_SERVER", ("127.0.0.1:" + portText).c_str(), 1);
   }
-  // Stops the scheduler by its pid and reaps it; the folder goes with dir_.
+  // Stops the scheduler by its pid, gives it 5 s to end, then kills its group and reaps it; the
+  // folder goes with dir_.
   void TearDown() override {
     unsetenv("CUPS_SERVER");
     if (cupsd_ <= 0) return;
     kill(cupsd_, SIGTERM);
-    for (int i = 0; i < 100 && waitpid(cupsd_, nullptr, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 100 && ProcessAlive(cupsd_); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (waitpid(cupsd_, nullptr, WNOHANG) == 0) {
-      kill(cupsd_, SIGKILL);
-      waitpid(cupsd_, nullptr, 0);
-    }
+    kill(-cupsd_, SIGKILL);
+    ReapGroup(cupsd_);
   }
   // The one job the backend has written, once it is there.
   std::string Job() const {

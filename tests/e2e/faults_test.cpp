@@ -41,12 +41,11 @@ bool Ended(pid_t pid) {
   return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
-// The names in the folder but the tmux files.
+// The names in the data folder (the tmux files are kept elsewhere).
 std::vector<std::string> DataFiles(const TempDir& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("tmux.", 0) != 0) names.push_back(name);
+    names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -176,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"TermAtSaveQuestion", "rnA\rB\rC\rD\rE\ry",
                               "Do you want this Address Saved", SIGTERM},
                       EndCase{"HupInViewer", "\x01v", "Total Number of Records", SIGHUP}),
-    [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<EndCase>& test) { return test.param.name; });
 
 // The program ends at once, with every file as it was and no stray file left.
 TEST_P(FaultsEnd, EndsLeavingTheFilesWhole) {

@@ -138,7 +138,7 @@ TEST_P(EditTest, KeysGiveTextCellsAndBeeps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditTest, testing::ValuesIn(EditCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // F9 is served after the key that ends the wait: the status row changes then, the cursor comes
 // back into the field and the handler's colours 2 on 0 hold for the rest of the field.
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     YesNoCase{"OtherKeysBeep", Keys("x \r") + kUp + Keys("Yn"), "Y", "Yes", 4,
                               Keys("n")},
                     YesNoCase{"F3AnswersNoAndLeavesDEnter", {F(3)}, "N", "No", 1, Keys("d\r")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AskLabelCount, PromptFieldColoursAndZeroCounts) {
   for (const char* typed : {"0", "00"}) {

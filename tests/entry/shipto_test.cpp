@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"EndWithDot", 6, false, Keys("END.\r"), "END.", false},
         EndCase{"F3AfterText", 1, false, {CharKey('a'), CharKey('b'), F(3)}, "abEnd", false},
         EndCase{"EndWithDotInCorrection", 2, true, Keys("eND.\r"), "eND.", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // F3 at the question: "E" beeps, "n" says No, "d" confirms at the item question and Enter reaches
 // the empty count field, where it beeps.

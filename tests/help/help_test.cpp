@@ -68,7 +68,7 @@ const std::vector<Placed> kScreen4 = {
     {7, 4, "  Parvelt is free software under the MIT licence: you may use it, change"},
     {8, 4, "it and pass it on, changed or not, with or without a fee, as long as the"},
     {9, 4, "copyright notice and the licence text go with every copy. The full text"},
-    {10, 4, "of the licence is in the LICENSE file that comes with the program."},
+    {10, 4, "of the licence is in " PARVELT_LICENCE_FILE "."},
     {11, 4, "  Parvelt comes with no warranty of any kind. It is offered as it is, and"},
     {12, 4, "its authors are not liable for lost or damaged data, misprinted labels"},
     {13, 4, "or any other loss that comes from using it. Check each label before it"},

@@ -158,7 +158,7 @@ TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LogCsv, LinesTakenWhole, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Portable" : "Wide"; });
+                         [](const auto& test) { return test.param ? "Portable" : "Wide"; });
 
 TEST(LogCsv, NameIsMatchedWithoutRegardToCase) {
   TempDir dir;

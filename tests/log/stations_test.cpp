@@ -21,6 +21,7 @@
 #include "files/names.h"
 #include "log/logfile.h"
 #include "log/record.h"
+#include "support/process.h"
 #include "support/rig.h"
 #include "support/syscall_faults.h"
 
@@ -99,13 +100,16 @@ int ArchiveWhileAppending(const std::string& dir, int done) {
 
 pid_t Spawn(const std::function<int()>& body) {
   const pid_t pid = fork();
-  if (pid == 0) _exit(body());
+  if (pid == 0) {
+    setpgid(0, 0);
+    _exit(body());
+  }
   return pid;
 }
 
 int ExitStatus(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  const int status = ReapGroup(pid);
+  if (status < 0 || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
@@ -185,6 +189,7 @@ pid_t HoldLock(const std::string& path, int holdMs) {
   if (pipe(ready) != 0) return -1;
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     close(ready[0]);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
     struct flock lock {};

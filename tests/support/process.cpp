@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,9 @@ ChildPlan PlanChild(const ProcessSetup& setup) {
 // Only async-signal-safe calls from here to the exec.
 [[noreturn]] void ExecChild(const ProcessSetup& setup, const ChildPlan& plan, int in, int out,
                             int err) {
+  // A group of its own, so that what the program leaves behind (a sanitizer's tracer, a helper it
+  // started) goes with it.
+  setpgid(0, 0);
   if (!setup.inputFile.empty()) {
     in = open(setup.inputFile.c_str(), O_RDONLY);
     if (in < 0) _exit(126);
@@ -115,6 +119,7 @@ ProcessResult RunProcess(const ProcessSetup& setup) {
   const ChildPlan plan = PlanChild(setup);
   const pid_t pid = fork();
   if (pid == 0) ExecChild(setup, plan, inPipe[0], outPipe[1], errPipe[1]);
+  setpgid(pid, pid);  // also here, so that the group exists whichever of the two runs first
   close(inPipe[0]);
   close(outPipe[1]);
   close(errPipe[1]);
@@ -131,27 +136,75 @@ ProcessResult RunProcess(const ProcessSetup& setup) {
   while (Pump(inFd, input, fds, outs, 50)) {
     if (NowMs() > deadline) {
       result.timedOut = true;
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       break;
     }
   }
   for (int fd : {inFd, fds[0], fds[1]}) {
     if (fd >= 0) close(fd);
   }
-  int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-    if (NowMs() > deadline) {
+  // The child is waited for but left unreaped (WNOWAIT) until its group is killed: while it is a
+  // zombie its process id, and so the group id, cannot be given to another process.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0) {
+    if (!result.timedOut && NowMs() > deadline) {
       result.timedOut = true;
-      kill(pid, SIGKILL);
-      wait4(pid, &status, 0, &usage);
-      break;
+      kill(-pid, SIGKILL);
     }
     usleep(2000);
   }
+  kill(-pid, SIGKILL);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   result.maxRssKb = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+namespace {
+
+// The state and process group of /proc/PID/stat; false when there is no such process.
+bool ReadStat(const std::string& pid, char& state, pid_t& group) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  // The name in parentheses may hold blanks and parentheses: the fields follow the last ')'.
+  std::istringstream fields(text.substr(text.rfind(')') + 1));
+  pid_t parent = 0;
+  return static_cast<bool>(fields >> state >> parent >> group);
+}
+
+}  // namespace
+
+int ReapGroup(pid_t leader) {
+  // Left a zombie (WNOWAIT) until the group is killed, so that its id cannot be reused meanwhile.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return -1;
+  }
+  kill(-leader, SIGKILL);
+  int status = 0;
+  return waitpid(leader, &status, 0) == leader ? status : -1;
+}
+
+bool ProcessAlive(pid_t pid) {
+  char state = 0;
+  pid_t group = 0;
+  return ReadStat(std::to_string(pid), state, group) && state != 'Z' && state != 'X';
+}
+
+bool GroupAlive(pid_t group) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    char state = 0;
+    pid_t its = 0;
+    if (ReadStat(name, state, its) && its == group && state != 'Z' && state != 'X') return true;
+  }
+  return false;
 }
 
 ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,

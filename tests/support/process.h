@@ -1,7 +1,10 @@
 // Running the real program (or a helper executable) as a child process from a test: arguments,
-// working folder and extra environment in, exit status and the two output streams out. Every run
-// is bounded by a time limit after which the child is killed.
+// working folder and extra environment in, exit status and the two output streams out. The child
+// runs in a process group of its own; every run is bounded by a time limit after which that group
+// is killed, and when the child has ended, whatever is left in its group is killed too.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 #include <utility>
@@ -27,6 +30,13 @@ struct ProcessSetup {
 };
 
 ProcessResult RunProcess(const ProcessSetup& setup);
+// For a child that a test forked into a process group of its own (setpgid(0, 0) in the child):
+// waits for it to end, kills what is left in its group (a process it started), then reaps it.
+// Its wait status, or -1 when it is no child of ours.
+int ReapGroup(pid_t leader);
+// Whether a process that is not a zombie runs with this id, or in the group with this id.
+bool ProcessAlive(pid_t pid);
+bool GroupAlive(pid_t group);
 // The usual case: a program with its arguments in a folder, with extra environment.
 ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
                     std::vector<std::pair<std::string, std::string>> env = {});

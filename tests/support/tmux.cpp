@@ -54,8 +54,8 @@ void ApplySgr(std::string_view params, StyledCell& state) {
 
 bool HaveTmux() { return RunIn("", {"/usr/bin/env", "tmux", "-V"}).status == 0; }
 
-TmuxProgram::TmuxProgram() : socket_(dir_.Path("tmux.sock")) {
-  dir_.Write("tmux.conf", "set -g status off\n");
+TmuxProgram::TmuxProgram() : socket_(scratch_.Path("tmux.sock")) {
+  scratch_.Write("tmux.conf", "set -g status off\n");
   // A return address on file spares every start-up the missing-file message.
   dir_.Write("from.shp",
              "\"Parvelt Test Co\",\"1 Main St\",\"Ottawa\",\"Ontario\",\"K1A 0A1\",\"\"\r\n");
@@ -64,16 +64,27 @@ TmuxProgram::TmuxProgram() : socket_(dir_.Path("tmux.sock")) {
 // A program still running is killed before the server goes: the server's hang-up comes with a
 // SIGCONT, and one that lands while a sanitizer build stops its threads for the leak check at exit
 // (after a Q the test did not wait out) throws away the stop the check waits for, leaving the
-// program spinning for good.
+// program spinning for good. The pane's shell leads the process group of the program (a shell
+// without job control starts its commands in its own group), so killing that group takes the
+// program, a sanitizer's tracer and the shell's sleep at once.
+// The ids come from Start, since a test may have killed the pane (and with it tmux's knowledge of
+// the shell) while the program still runs.
 TmuxProgram::~TmuxProgram() {
-  if (const pid_t pid = ProgramPid(); pid > 0 && kill(pid, SIGKILL) == 0) {
-    WaitFor([&] { return ProgramPid() != pid; }, std::chrono::seconds(5));
+  if (shell_ > 1) {
+    kill(-shell_, SIGKILL);
+    if (!WaitFor([&] { return !GroupAlive(shell_); }, std::chrono::seconds(20))) {
+      std::fprintf(stderr, "the pane's process group %d outlived SIGKILL\n", shell_);
+    }
   }
   Tmux({"kill-server"});
+  if (server_ > 1 && !WaitFor([&] { return !ProcessAlive(server_); }, std::chrono::seconds(20))) {
+    std::fprintf(stderr, "the tmux server %d did not end\n", server_);
+  }
 }
 
 ProcessResult TmuxProgram::Tmux(std::vector<std::string> args) const {
-  args.insert(args.begin(), {"/usr/bin/env", "tmux", "-S", socket_, "-f", dir_.Path("tmux.conf")});
+  args.insert(args.begin(),
+              {"/usr/bin/env", "tmux", "-S", socket_, "-f", scratch_.Path("tmux.conf")});
   ProcessSetup setup;
   setup.args = std::move(args);
   setup.timeoutMs = 10'000;
@@ -82,14 +93,24 @@ ProcessResult TmuxProgram::Tmux(std::vector<std::string> args) const {
 
 bool TmuxProgram::Start(const TmuxOptions& options) {
   const std::string printer = options.printer.empty() ? dir_.Path("printer.prn") : options.printer;
-  const std::string command = "env -i PATH=/usr/bin:/bin TERM=" + options.term +
+  // The shell ignores the hang-up of a killed pane and so outlives the program. Were it to die
+  // first, the program's process group would be orphaned while a sanitizer build's leak check
+  // stops its threads at exit, and the SIGHUP and SIGCONT the kernel sends to an orphaned group
+  // with stopped members throw away the stop the check waits for: the program spins for good
+  // (10 of 94 hang-ups under a CPU load did so, none of 56 with the shell ignoring SIGHUP).
+  const std::string command = "trap '' HUP; env -i PATH=/usr/bin:/bin TERM=" + options.term +
                               " LANG=" + options.locale + " LC_ALL=" + options.locale +
                               " PARVELT_PRINTER=" + Quote(printer) + " " + options.prefix + " " +
                               Quote(PARVELT_BINARY) + "; echo EXIT=$?; sleep 60";
-  return Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",
-               std::to_string(options.height), "-c",
-               options.folder.empty() ? dir_.path() : options.folder, command})
-             .status == 0;
+  if (Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",
+            std::to_string(options.height), "-c",
+            options.folder.empty() ? dir_.path() : options.folder, command})
+          .status != 0) {
+    return false;
+  }
+  shell_ = std::atoi(Display("#{pane_pid}").c_str());
+  server_ = std::atoi(Display("#{pid}").c_str());
+  return true;
 }
 
 void TmuxProgram::Keys(std::initializer_list<std::string_view> keys) const {

@@ -1,8 +1,9 @@
-// The real program on a real terminal: a tmux server of its own (a socket in a temporary folder,
-// no status line) runs build/parvelt in that folder, under a shell that prints "EXIT=<status>"
-// when the program ends. Keys go in with send-keys; the window is read with capture-pane, as text
-// or with its colours. Every wait polls with a time limit, and the server is killed on the way
-// out, whatever the test did.
+// The real program on a real terminal: a tmux server of its own (its socket and configuration in a
+// private temporary folder, no status line) runs build/parvelt in a data folder of its own, under a
+// shell that prints "EXIT=<status>" when the program ends. Keys go in with send-keys; the window is
+// read with capture-pane, as text or with its colours. Every wait polls with a time limit. On the
+// way out, whatever the test did, the pane's process group (the shell, the program and what it
+// started) is killed and waited for, then the server.
 #pragma once
 
 #include <sys/types.h>
@@ -77,7 +78,11 @@ class TmuxProgram {
 
  private:
   TempDir dir_;
+  // Apart from the data folder, which a test may make read-only or fill.
+  TempDir scratch_;
   std::string socket_;
+  pid_t shell_ = -1;   // the pane's shell, which leads the program's process group
+  pid_t server_ = -1;  // the tmux server
 };
 
 }  // namespace parvelt::test

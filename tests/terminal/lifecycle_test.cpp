@@ -161,7 +161,7 @@ TEST(Lifecycle, TerminalGoneWithoutHangUpEndsWith129) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (done == 0) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
     waitpid(pid, &status, 0);
     FAIL() << "the program did not end when its terminal went away";
   }

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"IntInKeyRead", SIGINT, "c", "Press any key to continue"},
                       SignalCase{"Usr1AtMenu", SIGUSR1, "", "Package Numbering is ON"},
                       SignalCase{"AlrmInKeyRead", SIGALRM, "c", "Press any key to continue"}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SignalCase>& test) { return test.param.name; });
 
 TEST_P(TmuxSignal, RestoresTheTerminalAndExitsWith128PlusTheSignal) {
   ASSERT_TRUE(tmux.Start({}));
