@@ -1,6 +1,6 @@
 // The 80 x 25 text console the whole program draws on.
 //
-// Rows 1..25 and columns 1..80 are 1-based, as on the original console. A cell holds a
+// Rows 1..25 and columns 1..80 are 1-based, as on a PC text console. A cell holds a
 // code-page-437 character and its colours (foreground 0..31, 16 and up blinking; background 0..7).
 // Rows 1..24 scroll; row 25 is the status row and never scrolls. After a character lands in column
 // 80 the cursor is "pending": it stands past the end of the row, and moves to the next row only
