@@ -343,8 +343,11 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       PrintRecord(app, out, run.number, entry);
       return;
     }
-    for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
-      send(std::string_view(buf.data() + from, ends[line] - from));
+    // Kept back whole where no write could fail; else a write a line, as each line's report needs.
+    if (!device.Keep(std::string_view(buf.data(), ends.back()))) {
+      for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
+        send(std::string_view(buf.data() + from, ends[line] - from));
+    }
     if (++sinceLook >= 64) {
       sinceLook = 0;
       const int64_t now = app.clock.NowMs();
