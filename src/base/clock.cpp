@@ -33,10 +33,29 @@ void CivilFromDays(int64_t z, int& year, int& month, int& day) {
 
 namespace {
 
-std::string Format(const char* fmt, int a, int b, int c) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, fmt, a, b, c);
-  return buf;
+// "aa-bb-cccc" or "aa:bb:cc": a and b in two digits at least, c in lastWidth (2 or 4). A log
+// printout reads the date and time at every page, so the usual values skip snprintf.
+std::string Format(int a, char sep, int b, int c, int lastWidth) {
+  const int lastLimit = lastWidth == 4 ? 10000 : 100;
+  if (a < 0 || a > 99 || b < 0 || b > 99 || c < 0 || c >= lastLimit) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d%c%02d%c%0*d", a, sep, b, sep, lastWidth, c);
+    return buf;
+  }
+  std::string text(static_cast<size_t>(6 + lastWidth), sep);
+  const auto two = [&](size_t at, int value) {
+    text[at] = static_cast<char>('0' + value / 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  two(0, a);
+  two(3, b);
+  if (lastWidth == 4) {
+    two(6, c / 100);
+    two(8, c % 100);
+  } else {
+    two(6, c);
+  }
+  return text;
 }
 
 struct tm LocalNow(long* usec = nullptr) {
@@ -102,12 +121,12 @@ class FakeTicker : public AlarmTicker {
 
 std::string SystemClock::DateText() const {
   struct tm t = LocalNow();
-  return Format("%02d-%02d-%04d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+  return Format(t.tm_mon + 1, '-', t.tm_mday, t.tm_year + 1900, 4);
 }
 
 std::string SystemClock::TimeText() const {
   struct tm t = LocalNow();
-  return Format("%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return Format(t.tm_hour, ':', t.tm_min, t.tm_sec, 2);
 }
 
 int SystemClock::SecondsSinceMidnight() const {
@@ -158,12 +177,12 @@ FakeClock::FakeClock(int month, int day, int year, int hour, int minute, int sec
 std::string FakeClock::DateText() const {
   int y, m, d;
   CivilFromDays(wallMs_ / 86400000, y, m, d);
-  return Format("%02d-%02d-%04d", m, d, y);
+  return Format(m, '-', d, y, 4);
 }
 
 std::string FakeClock::TimeText() const {
   int s = SecondsSinceMidnight();
-  return Format("%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return Format(s / 3600, ':', s / 60 % 60, s % 60, 2);
 }
 
 int FakeClock::SecondsSinceMidnight() const { return static_cast<int>(wallMs_ / 1000 % 86400); }

@@ -172,12 +172,14 @@ struct PrintRun {
 
 // A record's four printed lines when they are plain, into buf (kPlainRoom bytes): its items,
 // views into a line of the reader with kLineSlack readable after it, are copied in whole chunks
-// of 16 bytes. The ends of the lines in buf, or false.
+// of 16 bytes. The ends of the lines in buf and where each item stands in it (good until buf is
+// written again, unlike the reader's views), or false.
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
 using PlainEnds = std::array<size_t, 4>;
 
 bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
-                      std::string_view number, char* buf, PlainEnds& ends) {
+                      std::string_view number, char* buf, PlainEnds& ends,
+                      std::array<std::string_view, kRecordItems>& copies) {
   const char* first = items[0].data();
   const std::string_view last = items.back();
   // The quotes and commas between the items are printable too.
@@ -203,42 +205,73 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   };
-  const auto item = [&](std::string_view text) {
+  // A chunk may run past the item's end: what follows it in buf is written after it.
+  const auto item = [&](size_t index) {
+    const std::string_view text = items[index];
     for (size_t done = 0; done < text.size(); done += 16)
       std::memcpy(at + done, text.data() + done, 16);
+    copies[index] = std::string_view(at, text.size());
     at += text.size();
   };
   *at++ = kCondensed;  // a control code: it takes no column
   put(kLabel);
   put(number);
   put(kCount);
-  item(items[2]);
+  item(2);
   put(kDate);
-  item(items[0]);
+  item(0);
   put(kTime);
-  item(items[1]);
+  item(1);
   put(kCompany);
-  item(ship[0]);
+  item(3);
   put("\r\n");
   ends[0] = static_cast<size_t>(at - buf);
   put(kAddress);
-  item(ship[1]);
+  item(4);
   put(kCity);
-  item(ship[2]);
+  item(5);
   put(kComma);
-  item(ship[3]);
+  item(6);
   put("\r\n");
   ends[1] = static_cast<size_t>(at - buf);
   put(kPostal);
-  item(ship[4]);
+  item(7);
   put(kComment);
-  item(ship[5]);
+  item(8);
   put("\r\n");
   ends[2] = static_cast<size_t>(at - buf);
   put("\r\n");
   ends[3] = static_cast<size_t>(at - buf);
   return true;
 }
+
+// The number's text as NumberText gives it, counted up in place.
+class NumberCounter {
+ public:
+  explicit NumberCounter(int value) {
+    const std::string text = NumberText(value);
+    begin_ = text_.size() - text.size();
+    std::memcpy(text_.data() + begin_, text.data(), text.size());
+  }
+  std::string_view Text() const {
+    return std::string_view(text_.data() + begin_, text_.size() - begin_);
+  }
+  // For a value at least 1, as the counter is made for: its text is " digits ".
+  void Next() {
+    size_t at = text_.size() - 2;
+    while (text_[at] == '9') text_[at--] = '0';
+    if (text_[at] != ' ') {
+      ++text_[at];
+      return;
+    }
+    text_[at] = '1';
+    text_[--begin_] = ' ';
+  }
+
+ private:
+  std::array<char, 24> text_{};
+  size_t begin_ = 0;
+};
 
 void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
                        const PrintRun& run) {
@@ -252,21 +285,38 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
   int64_t lastLook = app.clock.NowMs();
   int sinceLook = 0;
   bool shown = true;  // the screen is of the last record printed
+  // The record in hand is copied to the kept record and the Ship-To lines only where they can be
+  // seen: before the screen is shown, a report or a check point, and on the way out. Until then
+  // held has its items: views into buf, which outlive the reader's next line, or, for a record
+  // that is not plain, the reader's own views, taken before the reader is called again.
+  std::array<std::string_view, kRecordItems> held;
+  bool kept = true;
+  const auto keep = [&]() {
+    if (kept) return;
+    kept = true;
+    entry.date.assign(held[0]);
+    entry.time.assign(held[1]);
+    entry.labels.assign(held[2]);
+    for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(held[3 + i]);
+  };
+  const auto show = [&]() {
+    keep();
+    if (!shown) ShowPrintingNow(app, run.number);
+    shown = true;
+  };
+  NumberCounter next(run.number + 1);
   while (reader.TakeLine(kRecordItems, items.data())) {
-    const bool plain = PlainRecordLines(items, NumberText(run.number + 1), buf.data(), ends);
-    const std::string_view* ship = items.data() + 3;
+    const bool plain = PlainRecordLines(items, next.Text(), buf.data(), ends, held);
+    if (!plain) held = items;
+    next.Next();
     ++run.number;
-    entry.date.assign(items[0]);
-    entry.time.assign(items[1]);
-    entry.labels.assign(items[2]);
-    for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(ship[i]);
+    kept = false;
     shown = false;
     // A failed write goes to the trap with the screen and the record as PrintBytes would find
     // them.
     const auto send = [&](std::string_view line) {
       if (const int code = device.Write(line)) {
-        if (!shown) ShowPrintingNow(app, run.number);
-        shown = true;
+        show();
         ErrorTrap(app, code);
       }
     };
@@ -282,32 +332,33 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
         send("\r\n");
         send("\r\n");
       } else {
-        if (!shown) ShowPrintingNow(app, run.number);
-        shown = true;
+        show();
         PrintItem(app, out, std::string(1, kFormFeed));
         PrintPageHeader(app, out, run.page, date, time);
       }
     }
     if (!plain) {
-      if (!shown) ShowPrintingNow(app, run.number);
+      show();
       std::copy(to, to + kShipToItems, entry.shipTo.begin());
       PrintRecord(app, out, run.number, entry);
       return;
     }
-    for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
-      send(std::string_view(buf.data() + from, ends[line] - from));
+    // Kept back whole where no write could fail; else a write a line, as each line's report needs.
+    if (!device.Keep(std::string_view(buf.data(), ends.back()))) {
+      for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
+        send(std::string_view(buf.data() + from, ends[line] - from));
+    }
     if (++sinceLook >= 64) {
       sinceLook = 0;
       const int64_t now = app.clock.NowMs();
       if (now - lastLook >= kBusyLookMs) {
         lastLook = now;
-        if (!shown) ShowPrintingNow(app, run.number);
-        shown = true;
+        show();
         BeginStep(app);
       }
     }
   }
-  if (!shown) ShowPrintingNow(app, run.number);
+  show();
 }
 
 struct MenuItem {

@@ -141,6 +141,11 @@ class FilePrinter : public PrinterDevice {
     kept_.append(bytes);
     return kept_.size() >= kFileBlock ? SendKept() : kOk;
   }
+  bool KeepBack(std::string_view bytes) override {
+    if (!gathers_ || kept_.size() + bytes.size() >= kFileBlock) return false;
+    kept_.append(bytes);
+    return true;
+  }
   int SendKept() override {
     if (kept_.empty()) return kOk;
     const int code = SendNow(kept_);

@@ -49,6 +49,10 @@ class PrinterDevice {
     if (pending_ != kOk) return std::exchange(pending_, kOk);
     return dropped_ ? kOk : Send(bytes);
   }
+  // Takes bytes as Write would take them a line at a time, where that is sure to send nothing and
+  // so to fail nothing: the target only keeps them back. False: nothing is taken, and the bytes
+  // are for Write.
+  bool Keep(std::string_view bytes) { return pending_ == kOk && !dropped_ && KeepBack(bytes); }
   // Hands over what Write has kept back (a plain file takes a log printout in large writes); a
   // failure is returned by the next Write or by Close.
   void Flush() {
@@ -69,6 +73,8 @@ class PrinterDevice {
   virtual int Send(std::string_view bytes) = 0;
   // Sends what Send has kept back; a target that keeps nothing has nothing to send.
   virtual int SendKept() { return kOk; }
+  // Keeps bytes back when Send would only keep them; a target that keeps nothing takes none.
+  virtual bool KeepBack(std::string_view) { return false; }
   // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
   virtual int End() = 0;
   // Reports the fault once and drops the rest of the job.

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <string>
 
 namespace parvelt {
 namespace {
@@ -97,6 +99,51 @@ TEST(Clock, TickersBreakABlockingCallAndPutTheAlarmBack) {
   }
   EXPECT_EQ(fake.NowMs(), 150);  // each break of the fake clock is exactly one tick
   sigaction(SIGALRM, &saved, nullptr);
+}
+
+// The date and time texts keep their leading zeros, the year in four digits, one past 9999
+// whole.
+TEST(FakeClock, DateAndTimeTextsInFixedWidths) {
+  struct Case {
+    int month, day, year, hour, minute, second;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {1, 2, 2027, 0, 0, 0, "01-02-2027", "00:00:00"},
+      {12, 31, 1999, 23, 59, 59, "12-31-1999", "23:59:59"},
+      {10, 10, 2000, 10, 10, 10, "10-10-2000", "10:10:10"},
+      {7, 4, 2007, 9, 5, 7, "07-04-2007", "09:05:07"},
+      {3, 9, 1970, 1, 0, 9, "03-09-1970", "01:00:09"},
+      {1, 1, 9999, 12, 30, 0, "01-01-9999", "12:30:00"},
+      {2, 28, 10000, 0, 1, 2, "02-28-10000", "00:01:02"},
+  };
+  for (const Case& c : cases) {
+    const FakeClock clock(c.month, c.day, c.year, c.hour, c.minute, c.second);
+    EXPECT_EQ(clock.DateText(), c.date);
+    EXPECT_EQ(clock.TimeText(), c.time);
+  }
+}
+
+// The system clock's texts are the local date and time as strftime writes them; read between two
+// readings of strftime that agree, they must agree with both.
+TEST(SystemClock, DateAndTimeTextsAreTheLocalOnes) {
+  SystemClock clock;
+  const auto local = [](const char* format) {
+    const time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    char buf[32];
+    strftime(buf, sizeof buf, format, &t);
+    return std::string(buf);
+  };
+  for (;;) {
+    const std::string before = local("%m-%d-%Y %H:%M:%S");
+    const std::string text = clock.DateText() + " " + clock.TimeText();
+    if (local("%m-%d-%Y %H:%M:%S") != before) continue;  // a second turned over meanwhile
+    EXPECT_EQ(text, before);
+    break;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -268,6 +269,58 @@ TEST(PrintLog, AFailingPrinterIsReportedOncePerLineAndTheLogIsStillRead) {
   }));
   EXPECT_EQ(endedAt, lines);
   EXPECT_EQ(s.app.ShipToLines[1], "Company 1");
+}
+
+// The printout of a log, every record of it as the numbered log's, headers every 15 records.
+std::string NumberedPrintout(int records) {
+  std::string want = Header(1);
+  for (int n = 1; n <= records; ++n) {
+    if (n > 1 && n % 15 == 1) want += "\x0C" + Header(n / 15 + 1);
+    want += PrintedRecord(n, NumberedFields(n));
+  }
+  return want + "\x12";
+}
+
+// The record numbers as they grow a digit (9 to 10, 99 to 100, 999 to 1000), also where a record
+// read item by item (its line ended by a lone LF) comes just before, so the printout takes up the
+// count again from that record's number.
+TEST(PrintLog, RecordNumbersGrowingADigitAfterARecordReadItemByItem) {
+  constexpr int kRecords = 1010;
+  for (const int lone : {0, 9, 99, 999, 1000}) {
+    Session s;
+    std::string log;
+    for (int n = 1; n <= kRecords; ++n) {
+      std::string line = LogLine(NumberedFields(n));
+      if (n == lone) line.erase(line.size() - 2, 1);
+      log += line;
+    }
+    s.WriteFile("ship.shp", log);
+    EXPECT_TRUE(s.RunRoutine(PrintLog));
+    EXPECT_EQ(s.Printed(), NumberedPrintout(kRecords)) << "lone LF at record " << lone;
+    EXPECT_EQ(s.Row(1).substr(0, 38), "Label No. 1010 Shipped to:Company 1010") << lone;
+  }
+}
+
+// A last record cut short keeps, for the items it lacks, those of the record before it: the
+// record the printout held when it met the short one, date, time and label count included.
+TEST(PrintLog, ACutShortLastRecordTakesTheMissingItemsOfTheRecordBefore) {
+  const std::vector<std::string> before = NumberedFields(20);
+  const std::vector<std::string> last = {"12-15-1990", "10:00:00", "3", "Cut Off"};
+  for (size_t items = 1; items <= last.size(); ++items) {
+    Session s;
+    const std::vector<std::string> given(last.begin(), last.begin() + static_cast<long>(items));
+    s.WriteFile("ship.shp", NumberedLog(20) + LogLine(given));
+    s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 23), "Error  62  has occured "); });
+    s.At(1).Type("k");
+    EXPECT_TRUE(s.RunRoutine(PrintLog));
+    std::vector<std::string> want = before;
+    std::copy(given.begin(), given.end(), want.begin());
+    const std::string printed = s.Printed();
+    const std::string tail = PrintedRecord(21, want) + "\x12";
+    ASSERT_GE(printed.size(), tail.size()) << items;
+    EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail) << items;
+    EXPECT_EQ(s.app.ShipToLines[6], before[8]) << items;
+  }
 }
 
 // A printout to a plain file is written in large writes, but what has been printed is in the file

@@ -20,6 +20,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/rig.h"
@@ -162,6 +163,60 @@ TEST(Printer, AFullDiskUnderAGatheredPrintoutIsReportedOnce) {
   // Flushed every ten lines: the second flush finds the disk full, the next line reports it.
   // Never flushed: the close writes everything and reports it.
   EXPECT_EQ(*told, "line 20: 61; close 0; close 61; ");
+}
+
+// Keep takes a log printout's bytes into what a plain file is written from only while no write
+// can follow; the bytes that would reach a write are refused and go by Write, which writes them
+// with all kept before them. A labels job and a device keep nothing.
+TEST(Printer, KeepTakesOnlyWhatNeedsNoWrite) {
+  Session s;
+  const std::string path = s.Path("log.prn");
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog), kOk);
+  const std::string a(100 * 1024, 'a'), b(100 * 1024, 'b'), c(100 * 1024, 'c');
+  EXPECT_TRUE(printer->Keep(a));
+  EXPECT_TRUE(printer->Keep(b));
+  EXPECT_EQ(s.ReadFile("log.prn"), "");
+  EXPECT_FALSE(printer->Keep(c));  // 300 KiB would be written
+  EXPECT_EQ(s.ReadFile("log.prn"), "");
+  EXPECT_EQ(printer->Write(c), kOk);
+  EXPECT_EQ(s.ReadFile("log.prn"), a + b + c);
+  EXPECT_TRUE(printer->Keep("d"));
+  EXPECT_EQ(printer->Close(), kOk);
+  EXPECT_EQ(s.ReadFile("log.prn"), a + b + c + "d");
+
+  for (const auto& [target, job] :
+       {std::pair{path, PrintJob::kLabels}, std::pair{std::string("/dev/null"), PrintJob::kLog}}) {
+    std::unique_ptr<PrinterDevice> other;
+    ASSERT_EQ(PrinterDevice::Open(target, gClock, other, kPrinterStallMs, job), kOk) << target;
+    EXPECT_FALSE(other->Keep("x")) << target;
+    EXPECT_EQ(other->Close(), kOk) << target;
+  }
+}
+
+// A failure met by a flush is the next Write's to report: Keep refuses until it has been, and
+// after the disk is found full, when the rest of the job is dropped, it takes nothing either.
+TEST(Printer, KeepLeavesAFailureToWrite) {
+  Session s;
+  ASSERT_EQ(mkdir(s.Path("disk").c_str(), 0755), 0);
+  const std::string path = s.Path("disk/log.prn");
+  const auto told = OnAFullDisk(s.Path("disk"), [&] {
+    std::unique_ptr<PrinterDevice> printer;
+    if (const int code =
+            PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog))
+      return "open " + std::to_string(code);
+    std::string codes;
+    for (int line = 0; line < 20; ++line) {
+      if (!printer->Keep(std::string(1000, 'x') + "\r\n")) codes += "refused; ";
+    }
+    printer->Flush();  // 20 KB on a 16 KiB disk
+    codes += printer->Keep("y") ? "kept; " : "refused; ";
+    codes += "write " + std::to_string(printer->Write("y")) + "; ";
+    codes += printer->Keep("z") ? "kept; " : "refused; ";
+    return codes + "close " + std::to_string(printer->Close());
+  });
+  if (!told) GTEST_SKIP() << "needs root, for a full tmpfs in a mount namespace of its own";
+  EXPECT_EQ(*told, "refused; write 61; refused; close 0");
 }
 
 // The stall limit is the clock's time: ten seconds of it pass here in a fraction of a second.
