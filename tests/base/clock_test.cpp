@@ -126,11 +126,14 @@ TEST(FakeClock, DateAndTimeTextsInFixedWidths) {
 }
 
 // The system clock's texts are the local date and time as strftime writes them; read between two
-// readings of strftime that agree, they must agree with both.
+// readings of strftime that agree, they must agree with both. The readings take the time as the
+// clock does (gettimeofday): time() reads a coarser clock that can lag a second turning over.
 TEST(SystemClock, DateAndTimeTextsAreTheLocalOnes) {
   SystemClock clock;
   const auto local = [](const char* format) {
-    const time_t now = time(nullptr);
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    const time_t now = tv.tv_sec;
     struct tm t;
     localtime_r(&now, &t);
     char buf[32];
