@@ -96,54 +96,6 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// What a line's run of bytes holds, for its copy: whether every byte is printable ASCII (code
-// page 437 and UTF-8 agree there, so it is copied as it stands), and where its commas are, one
-// bit a byte, for a line of up to kLookBytes (a longer one is looked at item by item).
-constexpr size_t kLookBytes = 256;
-struct Look {
-  bool ascii;
-  std::array<uint64_t, kLookBytes / 64> commas;
-};
-
-Look LookAt(const char* p, size_t size) {
-  Look look{true, {}};
-  size_t at = 0;
-  unsigned bad = 0;
-#if defined(__x86_64__)
-  const __m128i below = _mm_set1_epi8(0x20);  // signed: the bytes from 0x80 up are below it too
-  const __m128i del = _mm_set1_epi8(0x7F);
-  const __m128i comma = _mm_set1_epi8(',');
-  for (; at + 16 <= size; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-    bad |= static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, below), _mm_cmpeq_epi8(bytes, del))));
-    if (at < kLookBytes) {
-      const auto found = static_cast<uint64_t>(
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))));
-      look.commas[at / 64] |= found << (at % 64);
-    }
-  }
-#endif
-  for (; at < size; ++at) {
-    const auto code = static_cast<unsigned char>(p[at]);
-    bad |= static_cast<unsigned>(code < 0x20 || code > 0x7E);
-    if (at < kLookBytes && p[at] == ',') look.commas[at / 64] |= uint64_t{1} << (at % 64);
-  }
-  look.ascii = bad == 0;
-  return look;
-}
-
-// Whether bytes from..to (to excluded) of a line looked at hold a comma.
-bool HasComma(const Look& look, size_t from, size_t to) {
-  for (size_t word = from / 64; word * 64 < to; ++word) {
-    uint64_t bits = look.commas[word];
-    if (word == from / 64) bits &= ~uint64_t{0} << (from % 64);
-    if (to - word * 64 < 64) bits &= (uint64_t{1} << (to - word * 64)) - 1;
-    if (bits != 0) return true;
-  }
-  return false;
-}
-
 // The CSV as it is made, written to out a block at a time.
 class CsvOut {
  public:
@@ -177,60 +129,25 @@ class CsvOut {
   size_t used_ = 0;
 };
 
-// A record taken whole from the reader's buffer. Its items hold no double quote (a quoted item
-// runs to the next one); when the line is printable ASCII each item is copied, quoted when it
-// holds a comma, and only a line with other bytes goes field by field through the conversion.
-void AppendRecordLine(CsvOut& out, std::string& text, std::string& line,
-                      const std::array<std::string_view, kRecordItems>& items) {
-  const char* first = items[0].data();
-  const size_t span = static_cast<size_t>(items.back().data() + items.back().size() - first);
-  const Look look = LookAt(first, span);
-  if (!look.ascii) {
-    line.clear();
-    for (size_t i = 0; i < items.size(); ++i) {
-      if (i > 0) line += ',';
-      text.clear();
-      AppendCp437AsUtf8(text, i == 0 ? std::string_view(IsoDate(items[0])) : items[i]);
-      AppendCsvField(line, text);
-    }
-    line += "\r\n";
-    return out.Append(line);
+using RecordItems = std::array<std::string_view, kRecordItems>;
+
+// One record's line of CSV, field by field through the code page conversion; text is a buffer
+// kept from record to record.
+void AppendRecord(std::string& line, std::string& text, const RecordItems& items) {
+  line.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) line += ',';
+    text.clear();
+    AppendCp437AsUtf8(text, i == 0 ? std::string_view(IsoDate(items[0])) : items[i]);
+    AppendCsvField(line, text);
   }
-  char* at = out.Room(span + 2 * kRecordItems + 2);
-  const auto put = [&](std::string_view item) {
-    const auto from = static_cast<size_t>(item.data() - first);
-    const bool quoted = span <= kLookBytes ? HasComma(look, from, from + item.size())
-                                           : std::memchr(item.data(), ',', item.size()) != nullptr;
-    if (quoted) *at++ = '"';
-    std::memcpy(at, item.data(), item.size());
-    at += item.size();
-    if (quoted) *at++ = '"';
-  };
-  const std::string_view date = items[0];
-  if (date.size() == 10 && date[2] == '-' && date[5] == '-' && IsDigits(date.substr(0, 2)) &&
-      IsDigits(date.substr(3, 2)) && IsDigits(date.substr(6, 4))) {
-    std::memcpy(at, date.data() + 6, 4);
-    at[4] = '-';
-    std::memcpy(at + 5, date.data(), 2);
-    at[7] = '-';
-    std::memcpy(at + 8, date.data() + 3, 2);
-    at += 10;
-  } else {
-    put(date);
-  }
-  for (size_t i = 1; i < items.size(); ++i) {
-    *at++ = ',';
-    put(items[i]);
-  }
-  *at++ = '\r';
-  *at++ = '\n';
-  out.Commit(at);
+  line += "\r\n";
 }
 
 // The items of a line of the common shape: between its quotes, taken in pairs (a quoted item holds
 // no double quote).
-std::array<std::string_view, kRecordItems> ItemsOf(std::string_view line) {
-  std::array<std::string_view, kRecordItems> items;
+RecordItems ItemsOf(std::string_view line) {
+  RecordItems items;
   const char* at = line.data();
   for (std::string_view& item : items) {
     const char* open = static_cast<const char*>(std::memchr(at, '"', line.end() - at));
@@ -241,6 +158,9 @@ std::array<std::string_view, kRecordItems> ItemsOf(std::string_view line) {
   return items;
 }
 
+// The longest line whose bytes are marked; a longer one (no typed run makes one) goes field by
+// field.
+constexpr size_t kLookBytes = 256;
 using LineBits = std::array<uint64_t, kLookBytes / 64>;
 
 // A line's bytes, one bit a byte for its first kLookBytes: its double quotes, the commas inside
@@ -414,14 +334,18 @@ bool IsUsDate(const char* p) {
 void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line) {
   const char* p = line.data();
   const size_t size = line.size();
-  if (size > kLookBytes) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+  const auto byFields = [&] {
+    AppendRecord(scratch, text, ItemsOf(line));
+    out.Append(scratch);
+  };
+  if (size > kLookBytes) return byFields();
 #if defined(__x86_64__)
   const bool wide = UseWide();
   const LineMarks marks = wide ? MarkLineWide(p, size) : MarkLine(p, size);
 #else
   const LineMarks marks = MarkLine(p, size);
 #endif
-  if (!marks.ascii) return AppendRecordLine(out, text, scratch, ItemsOf(line));
+  if (!marks.ascii) return byFields();
   const LineBits dropped = DroppedQuotes(marks);
   char* start = out.Room(size + 64);
 #if defined(__x86_64__)
@@ -438,22 +362,6 @@ void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::strin
     std::memcpy(start + 8, p + 4, 2);
   }
   out.Commit(end);
-}
-
-// One record's line of CSV; text is a buffer kept from record to record.
-void AppendRecord(std::string& line, std::string& text, const RecordSlots& items) {
-  line.clear();
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) line += ',';
-    text.clear();
-    if (i == 0) {
-      AppendCp437AsUtf8(text, IsoDate(*items[0]));
-    } else {
-      AppendCp437AsUtf8(text, *items[i]);
-    }
-    AppendCsvField(line, text);
-  }
-  line += "\r\n";
 }
 
 }  // namespace
@@ -520,7 +428,9 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
           << kMaxItem << " bytes; only the records before it were written\n";
       return 1;
     }
-    AppendRecord(line, text, slots);
+    RecordItems items;
+    for (size_t i = 0; i < items.size(); ++i) items[i] = *slots[i];
+    AppendRecord(line, text, items);
     csv.Append(line);
   }
   csv.Flush();
