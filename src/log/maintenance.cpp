@@ -98,10 +98,18 @@ void PrintLine(App& app, PrintStream& out, std::initializer_list<std::string_vie
   EndPrintLine(app, out);
 }
 
+// The texts of the printout's page header and of a record's lines, between its items.
+constexpr std::string_view kHeaderTitle = "Shipping Log - ", kHeaderPage = " Page -";
+constexpr std::string_view kLabel = "Logged Label Number",
+                           kCount = " Number of Labels Printed was ",
+                           kDate = " Date:", kTime = " Time:", kCompany = " Company:",
+                           kAddress = "Address:", kCity = " City,Province/State:", kComma = ", ",
+                           kPostal = "Postal/Zip Code:", kComment = " Comment/Instruction Line:";
+
 // The clock is read as the header is sent, so every page shows its own time.
 void PrintPageHeader(App& app, PrintStream& out, int page, const std::string& date,
                      const std::string& time) {
-  PrintLine(app, out, {"Shipping Log - ", date, " ", time, " Page -", NumberText(page)});
+  PrintLine(app, out, {kHeaderTitle, date, " ", time, kHeaderPage, NumberText(page)});
   PrintLine(app, out, {});
   PrintLine(app, out, {});
 }
@@ -116,10 +124,10 @@ void PrintRecord(App& app, PrintStream& out, int number, const LogRecord& entry)
   const std::array<std::string, kShipToItems>& to = entry.shipTo;
   const std::string condensed(1, kCondensed);
   PrintLine(app, out,
-            {condensed, "Logged Label Number", NumberText(number), " Number of Labels Printed was ",
-             entry.labels, " Date:", entry.date, " Time:", entry.time, " Company:", to[0]});
-  PrintLine(app, out, {"Address:", to[1], " City,Province/State:", to[2], ", ", to[3]});
-  PrintLine(app, out, {"Postal/Zip Code:", to[4], " Comment/Instruction Line:", to[5]});
+            {condensed, kLabel, NumberText(number), kCount, entry.labels, kDate, entry.date, kTime,
+             entry.time, kCompany, to[0]});
+  PrintLine(app, out, {kAddress, to[1], kCity, to[2], kComma, to[3]});
+  PrintLine(app, out, {kPostal, to[4], kComment, to[5]});
   PrintLine(app, out, {});
 }
 
@@ -185,11 +193,6 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
   // The quotes and commas between the items are printable too.
   if (!AllPrintable(std::string_view(first, static_cast<size_t>(last.end() - first)))) return false;
   const std::string_view* ship = items.data() + 3;
-  constexpr std::string_view kLabel = "Logged Label Number",
-                             kCount = " Number of Labels Printed was ",
-                             kDate = " Date:", kTime = " Time:", kCompany = " Company:",
-                             kAddress = "Address:", kCity = " City,Province/State:", kComma = ", ",
-                             kPostal = "Postal/Zip Code:", kComment = " Comment/Instruction Line:";
   const size_t widths[3] = {kLabel.size() + number.size() + kCount.size() + items[2].size() +
                                 kDate.size() + items[0].size() + kTime.size() + items[1].size() +
                                 kCompany.size() + ship[0].size(),
@@ -327,7 +330,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       const std::string date = app.clock.DateText();
       const std::string time = app.clock.TimeText();
       if (AppendPlainLine(header,
-                          {"Shipping Log - ", date, " ", time, " Page -", NumberText(run.page)})) {
+                          {kHeaderTitle, date, " ", time, kHeaderPage, NumberText(run.page)})) {
         send(header);
         send("\r\n");
         send("\r\n");
