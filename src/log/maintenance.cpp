@@ -285,8 +285,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
   std::array<char, kPlainRoom> buf;
   PlainEnds ends{};
   std::string* const to = &app.ShipToLines[1];
-  int64_t lastLook = app.clock.NowMs();
-  int sinceLook = 0;
+  BusyLook look(app.clock, 64);
   bool shown = true;  // the screen is of the last record printed
   // The record in hand is copied to the kept record and the Ship-To lines only where they can be
   // seen: before the screen is shown, a report or a check point, and on the way out. Until then
@@ -351,14 +350,9 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
         send(std::string_view(buf.data() + from, ends[line] - from));
     }
-    if (++sinceLook >= 64) {
-      sinceLook = 0;
-      const int64_t now = app.clock.NowMs();
-      if (now - lastLook >= kBusyLookMs) {
-        lastLook = now;
-        show();
-        BeginStep(app);
-      }
+    if (look.Due()) {
+      show();
+      BeginStep(app);
     }
   }
   show();

@@ -82,6 +82,29 @@ inline constexpr int64_t kFrameMs = 33;
 // keyboard, the signals and the clock: one check point this often, not one a record.
 inline constexpr int64_t kBusyLookMs = 5;
 
+// Says when such a pass is due a check point: the clock is read once every `every` records, and
+// a look is due when kBusyLookMs have passed since the last.
+class BusyLook {
+ public:
+  BusyLook(Clock& clock, long every) : clock_(clock), every_(every), last_(clock.NowMs()) {}
+  // After records more records passed over.
+  bool Due(long records = 1) {
+    since_ += records;
+    if (since_ < every_) return false;
+    since_ = 0;
+    const int64_t now = clock_.NowMs();
+    if (now - last_ < kBusyLookMs) return false;
+    last_ = now;
+    return true;
+  }
+
+ private:
+  Clock& clock_;
+  long every_;
+  int64_t last_;
+  long since_ = 0;
+};
+
 // Thrown by a signal that ends the program (SIGTERM, SIGHUP, SIGQUIT); caught by main.
 struct Terminated {
   int signal;

@@ -95,26 +95,17 @@ namespace {
 // point when kBusyLookMs have passed since the last; the clock is read every kBatch records.
 class LinePasser {
  public:
-  explicit LinePasser(App& app) : app_(app), lastLook_(app.clock.NowMs()) {}
+  explicit LinePasser(App& app) : app_(app), look_(app.clock, kBatch) {}
   long Pass(TextReader& reader, int fields, long max) {
     const long taken = reader.SkipLines(fields, std::min(max, kBatch));
-    sinceLook_ += taken;
-    if (sinceLook_ >= kBatch) {
-      sinceLook_ = 0;
-      const int64_t now = app_.clock.NowMs();
-      if (now - lastLook_ >= kBusyLookMs) {
-        lastLook_ = now;
-        BeginStep(app_);
-      }
-    }
+    if (look_.Due(taken)) BeginStep(app_);
     return taken;
   }
 
  private:
   static constexpr long kBatch = 256;
   App& app_;
-  int64_t lastLook_;
-  long sinceLook_ = 0;
+  BusyLook look_;
 };
 
 }  // namespace
