@@ -15,6 +15,7 @@
 #include "base/errors.h"
 #include "batch/label_rows.h"
 #include "entry/fromaddress.h"
+#include "files/io.h"
 #include "labels/printing.h"
 #include "log/logfile.h"
 #include "printer/printer.h"
@@ -42,9 +43,8 @@ bool ReadInput(const std::string& file, std::istream& in, std::string& text, std
   }
   char block[65536];
   ssize_t n = 0;
-  while ((n = read(fd, block, sizeof block)) > 0 || (n < 0 && errno == EINTR)) {
-    if (n > 0) text.append(block, static_cast<size_t>(n));
-  }
+  while ((n = Restarted([&] { return read(fd, block, sizeof block); })) > 0)
+    text.append(block, static_cast<size_t>(n));
   if (n < 0) why = std::strerror(errno);
   close(fd);
   return n == 0;
