@@ -347,16 +347,6 @@ TEST(PrintLog, WhatIsPrintedIsInTheFileWhileTheProgramWaits) {
   EXPECT_EQ(printed.back(), '\x12');
 }
 
-// A clock whose every reading is a millisecond after the one before: a printout that reads it as
-// it works sees time go by.
-class BusyClock : public FakeClock {
- public:
-  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
-
- private:
-  mutable int64_t readings_ = 0;
-};
-
 // At each look at the keyboard during a printout: the record the screen shows and the one the
 // program holds as last read, and F9 at the third look.
 class PrintWatcher : public Terminal {

@@ -308,16 +308,6 @@ TEST(ViewLog, BackFarIntoALongLogShowsTheRecordBefore) {
   EXPECT_FALSE(s.jumped);
 }
 
-// A clock whose every reading is a millisecond after the one before: a pass that reads it as it
-// works sees time go by.
-class BusyClock : public FakeClock {
- public:
-  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
-
- private:
-  mutable int64_t readings_ = 0;
-};
-
 // Counts the program's looks at the keyboard until the viewer's form is drawn, and presses F9 at
 // the third of them; Q at the viewer's first key.
 class CountWatcher : public Terminal {

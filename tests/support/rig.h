@@ -23,6 +23,16 @@ namespace parvelt::test {
 
 struct RigStop {};
 
+// A clock whose every reading is a millisecond after the one before: a pass that reads it as it
+// works (a long count, a printout) sees time go by.
+class BusyClock : public FakeClock {
+ public:
+  int64_t NowMs() const override { return FakeClock::NowMs() + ++readings_; }
+
+ private:
+  mutable int64_t readings_ = 0;
+};
+
 // Told what a run left unused; the test executable sets it to fail the running test.
 extern void (*UnusedScriptReporter)(const std::string& what);
 
