@@ -160,9 +160,8 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   BatchFolder f;
   const std::string disk = f.dir.Path("disk");
   mkdir(disk.c_str(), 0700);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4k") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
-  }
+  std::string why;
+  if (!MountSmallDisk(disk, "4k", why)) GTEST_SKIP() << "cannot mount a tmpfs here: " << why;
   const ProcessResult run = f.Run(disk + "/labels.prn");
   const std::string printed = f.dir.Read("disk/labels.prn");  // before the unmount
   umount2(disk.c_str(), MNT_DETACH);

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -23,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/process.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
@@ -91,10 +90,8 @@ std::optional<std::string> OnAFullDisk(const std::string& folder,
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
-    const bool mounted = unshare(CLONE_NEWNS) == 0 &&
-                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") == 0;
-    if (!mounted) _exit(1);
+    std::string why;
+    if (!MountSmallDisk(folder, "16k", why)) _exit(1);
     const std::string told = job();
     _exit(write(ends[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 2);
   }

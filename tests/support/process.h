@@ -37,6 +37,10 @@ int ReapGroup(pid_t leader);
 // Whether a process that is not a zombie runs with this id, or in the group with this id.
 bool ProcessAlive(pid_t pid);
 bool GroupAlive(pid_t group);
+// Mounts a tmpfs of the size ("4k") at folder in a mount namespace of this process's own, so that
+// no other process sees it and it goes with this one; the programs it starts from then on see it.
+// False, with the reason, when that cannot be had (not root). For a disk that fills up.
+bool MountSmallDisk(const std::string& folder, const char* size, std::string& why);
 // The usual case: a program with its arguments in a folder, with extra environment.
 ProcessResult RunIn(const std::string& cwd, std::vector<std::string> args,
                     std::vector<std::pair<std::string, std::string>> env = {});
