@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -197,11 +198,19 @@ TEST(StationsEndToEnd, TwoAccountsOfOneGroupInASetgidFolder) {
   ASSERT_EQ(chmod(folder.path().c_str(), 02775), 0);
   TempDir printers;
   ASSERT_EQ(chmod(printers.path().c_str(), 0777), 0);
+  // A copy of the program where the accounts can run it: the build folder may be in one that only
+  // root may enter (a clone in a folder of mktemp's).
+  TempDir programs;
+  ASSERT_EQ(chmod(programs.path().c_str(), 0755), 0);
+  const std::string program = programs.Path("parvelt");
+  std::filesystem::copy_file(PARVELT_BINARY, program);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
   TmuxProgram stations[2];
   for (int i = 0; i < 2; ++i) {
     TmuxOptions options;
     options.folder = folder.path();
     options.printer = printers.Path("station" + std::to_string(i) + ".prn");
+    options.program = program;
     options.prefix = "/usr/bin/setpriv --reuid=" + std::to_string(accounts[i]) +
                      " --regid=" + std::to_string(kGroup) +
                      " --clear-groups /bin/sh -c 'umask 002; exec \"$0\"'";

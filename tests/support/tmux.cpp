@@ -101,7 +101,8 @@ bool TmuxProgram::Start(const TmuxOptions& options) {
   const std::string command = "trap '' HUP; env -i PATH=/usr/bin:/bin TERM=" + options.term +
                               " LANG=" + options.locale + " LC_ALL=" + options.locale +
                               " PARVELT_PRINTER=" + Quote(printer) + " " + options.prefix + " " +
-                              Quote(PARVELT_BINARY) + "; echo EXIT=$?; sleep 60";
+                              Quote(options.program.empty() ? PARVELT_BINARY : options.program) +
+                              "; echo EXIT=$?; sleep 60";
   if (Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",
             std::to_string(options.height), "-c",
             options.folder.empty() ? dir_.path() : options.folder, command})

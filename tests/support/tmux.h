@@ -27,6 +27,7 @@ struct TmuxOptions {
   std::string printer{};  // PARVELT_PRINTER; empty: printer.prn in the folder
   std::string prefix{};   // words put before the program, e.g. to run it as another user
   std::string folder{};   // the data folder; empty: the program's own temporary folder
+  std::string program{};  // the program; empty: the build's parvelt
 };
 
 // One cell of a capture with colours: its glyph (UTF-8) and the terminal colours in force.
