@@ -14,11 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace parvelt {
+
+class ReadAhead;
 
 inline constexpr char kCtrlZ = '\x1A';
 // The longest item kept whole: a damaged file cannot make one item eat the memory.
@@ -79,6 +82,8 @@ class TextReader {
   int Peek();  // the next byte, or -1 at the end of the text
   void Take() { ++pos_; }
   void Fill();
+  ssize_t NextBlock();
+  ssize_t ReadOwn();
   void SkipSeparator();
   void Keep(size_t from, size_t to);
   void ScanQuoted();
@@ -88,7 +93,14 @@ class TextReader {
   size_t CommonLineEnd(int items);  // the LF of the next line when it is TakeLine's, else 0
 
   int fd_;
-  std::vector<char> buffer_;
+  std::vector<char> own_;  // the block the reader reads itself
+  // The block in hand: own_, or a slot of the read-ahead's ring, which it holds until the next
+  // Fill.
+  std::span<char> buffer_;
+  // Blocks after a whole one are read by a worker thread of a regular file (files/read_ahead.h).
+  std::unique_ptr<ReadAhead> ahead_;
+  bool regular_ = false;
+  bool lastFull_ = false;  // the reader's own last read filled its block: more is likely to come
   size_t pos_ = 0;
   size_t len_ = 0;
   bool ended_ = false;       // physical end or Ctrl-Z reached
