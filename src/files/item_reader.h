@@ -4,7 +4,8 @@
 // before an item are skipped; an item is either a quoted text, which runs to the next double quote
 // (anything after the closing quote up to the separator is dropped), or a bare text, which runs to
 // the next comma or line end. A Ctrl-Z byte (26) ends the text wherever it stands. The reader holds
-// one block of the file at a time, so a file of any size costs one buffer, and an item is cut at
+// one block of the file at a time, and of a file longer than a block a thread reads the next few
+// ahead (files/read_ahead.h), so a file of any size costs the same few buffers; an item is cut at
 // 64 KiB so a damaged file cannot make one item eat the memory (ItemCut tells). A failed read of
 // the file ends the text and is reported once, by the read that meets it or by TakeError. Only a
 // regular file, or a device that reads as empty at once (/dev/null), is opened. Nothing here
