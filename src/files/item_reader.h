@@ -12,6 +12,8 @@
 // throws for a failed operation: every call returns kOk or a code of base/errors.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
