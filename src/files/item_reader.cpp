@@ -1,7 +1,7 @@
 // The buffer holds one block of the file (64 KiB, and 64 bytes more so the quote marking may read
 // past the data), cut at a Ctrl-Z; pos_ is the next byte to take and len_ the end of the data. The
-// reader reads the first block after an open or a seek itself; when it was whole, a read-ahead
-// thread reads the next blocks, and its ring's slots become the buffer in turn.
+// reader reads the first few blocks after an open or a seek itself; when they were whole, a
+// read-ahead thread reads the next ones, and its ring's slots become the buffer in turn.
 // Reading takes a quoted item straight from the buffer when its separator is there too, and falls
 // back to a byte-by-byte path across blocks; skipping walks a bit map of the block's quotes.
 // TakeLine takes a line of the common shape whole by the block's bit maps (block_scan.h), made
@@ -104,15 +104,17 @@ void TextReader::Fill() {
 ssize_t TextReader::ReadOwn() {
   buffer_ = own_;
   const ssize_t n = Restarted([this] { return read(fd_, own_.data(), kBlockSize); });
-  lastFull_ = n == static_cast<ssize_t>(kBlockSize);
+  wholeBlocks_ = n == static_cast<ssize_t>(kBlockSize) ? wholeBlocks_ + 1 : 0;
   return n;
 }
 
 // The next block as read(2) gives it (errno set on failure): from the worker once one runs, else
-// read here. A small file (from.shp) is read in one block and never starts a thread, nor does a
-// seek to a record that is read within its block.
+// read here. A small file (from.shp) never starts a thread, nor does a seek followed by a short
+// read (the viewer's step back: a seek and up to 1024 records).
 ssize_t TextReader::NextBlock() {
-  if (lastFull_ && regular_ && !(ahead_ && ahead_->Running()) && ReadAheadInUse()) {
+  if (wholeBlocks_ >= kReadAheadAfter && regular_ && !(ahead_ && ahead_->Running()) &&
+      ReadAheadInUse()) {
+    wholeBlocks_ = 0;
     if (!ahead_) ahead_ = std::make_unique<ReadAhead>(kBlockSize, kScanWindow);
     if (!ahead_->Start(fd_)) {
       ahead_.reset();
@@ -386,7 +388,7 @@ long TextReader::SkipLines(int items, long max) {
 int TextReader::Seek(int64_t offset) {
   const bool ahead = ahead_ && ahead_->Running();
   if (ahead) ahead_->Stop();
-  lastFull_ = false;
+  wholeBlocks_ = 0;
   if (lseek(fd_, offset, SEEK_SET) < 0) {
     const int code = FileErrorCode(errno);
     // The worker had read past the block in hand: the reader goes on from the block after it.

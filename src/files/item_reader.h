@@ -103,7 +103,7 @@ class TextReader {
   // Blocks after a whole one are read by a worker thread of a regular file (files/read_ahead.h).
   std::unique_ptr<ReadAhead> ahead_;
   bool regular_ = false;
-  bool lastFull_ = false;  // the reader's own last read filled its block: more is likely to come
+  int wholeBlocks_ = 0;  // whole blocks read here in a row since the open, a seek or the worker
   size_t pos_ = 0;
   size_t len_ = 0;
   bool ended_ = false;       // physical end or Ctrl-Z reached

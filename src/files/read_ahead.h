@@ -75,6 +75,10 @@ class ReadAhead {
   std::thread worker_;
 };
 
+// The item reader starts a worker once it has read this many whole blocks itself in a row since
+// the open or a seek: then more is likely to come.
+inline constexpr int kReadAheadAfter = 4;
+
 // While off, the item reader reads every block itself: its tests run both ways. On by default.
 void UseReadAhead(bool on);
 bool ReadAheadInUse();

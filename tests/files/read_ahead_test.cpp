@@ -230,7 +230,7 @@ std::string NumberedLog(size_t blocks) {
 // with the same items before it, as when the reader reads alone.
 TEST_F(ReadAheadTest, AReadFaultDeepInTheFileIsMetAtTheSameItem) {
   s.WriteFile("ship.shp", NumberedLog(80));
-  for (const off_t offset : {off_t{2 * kBlock}, off_t{37 * kBlock}, off_t{37 * kBlock + 1000}}) {
+  for (const off_t offset : {off_t{6 * kBlock}, off_t{37 * kBlock}, off_t{37 * kBlock + 1000}}) {
     ASSERT_TRUE(FailReadsFrom(s.Path("ship.shp"), offset));
     UseReadAhead(false);
     const Steps alone = ReadByMixedCalls(s.dir, 3);
@@ -328,10 +328,11 @@ TEST_F(ReadAheadTest, DestroyingAReaderWithAFullRingReturnsAtOnce) {
   std::unique_ptr<TextReader> reader;
   ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 0);
   std::string item;
-  while (reader->Tell() <= static_cast<int64_t>(kBlock)) ASSERT_EQ(reader->ReadItem(item), 0);
+  const auto own = static_cast<int64_t>(kReadAheadAfter * kBlock);
+  while (reader->Tell() <= own) ASSERT_EQ(reader->ReadItem(item), 0);
   EXPECT_EQ(Threads(), before + 1);
-  // Its own first block, then the worker's: the one in hand and the rest of the ring.
-  const long long full = static_cast<long long>((1 + ReadAhead::kSlots) * kBlock);
+  // Its own first blocks, then the worker's: the one in hand and the rest of the ring.
+  const long long full = own + static_cast<long long>(ReadAhead::kSlots * kBlock);
   ASSERT_TRUE(WaitFor([&] { return DescriptorOffset(s.Path("ship.shp")) == full; }));
   const auto start = std::chrono::steady_clock::now();
   reader.reset();
@@ -340,8 +341,9 @@ TEST_F(ReadAheadTest, DestroyingAReaderWithAFullRingReturnsAtOnce) {
   EXPECT_EQ(Threads(), before);
 }
 
-// A file of one block (a from.shp), and a seek to a record read within its block, start no thread.
-TEST_F(ReadAheadTest, NoThreadForWhatOneBlockHolds) {
+// A file of one block (a from.shp), and a seek followed by the few blocks of a step back in the
+// viewer (up to 1024 records), start no thread.
+TEST_F(ReadAheadTest, NoThreadForAFewBlocks) {
   const int before = Threads();
   s.WriteFile("from.shp", "\"Acme Ltd\"\r\n\"12 Road\"\r\n\"Town\"\r\n");
   std::unique_ptr<TextReader> from;
@@ -362,6 +364,10 @@ TEST_F(ReadAheadTest, NoThreadForWhatOneBlockHolds) {
   ASSERT_EQ(log->Seek(starts[20000]), 0);
   ASSERT_EQ(log->ReadItem(item), 0);
   EXPECT_EQ(item, "20000");
+  ASSERT_EQ(log->SkipItems(3 + 4 * 5000), 0);  // 5000 records: more than three blocks
+  ASSERT_GT(log->Tell(), starts[20000] + static_cast<int64_t>(3 * kBlock));
+  ASSERT_EQ(log->ReadItem(item), 0);
+  EXPECT_EQ(item, "25001");
   EXPECT_EQ(Threads(), before);
 }
 
