@@ -276,27 +276,33 @@ char* Compact(char* to, const char* p, size_t size, const LineBits& dropped) {
 #if defined(__x86_64__)
 
 // The same two with AVX-512 where the processor has its byte compress (VBMI2): the marks from
-// three compares a 64-byte word, the copy one compress a word.
-#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+// four compares and a carry-less multiplication a 64-byte word of the line, the copy one
+// compress a word.
+#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
 
 PARVELT_WIDE LineMarks MarkLineWide(const char* p, size_t size) {
   LineMarks marks;
-  LineBits comma{};
   const size_t items = size - 2;
   const __m512i below = _mm512_set1_epi8(0x20);
   const __m512i del = _mm512_set1_epi8(0x7F);
   const __m512i quoteByte = _mm512_set1_epi8('"');
   const __m512i commaByte = _mm512_set1_epi8(',');
+  const __m128i ones = _mm_set1_epi8(-1);
   uint64_t bad = 0;
+  uint64_t parity = 0;  // all ones when an odd number of quotes stand before the word
   for (size_t w = 0; w * 64 < items; ++w) {
     const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
     const uint64_t data = DataBits(items, w);
-    marks.quote[w] = _mm512_cmpeq_epi8_mask(bytes, quoteByte);
-    comma[w] = _mm512_cmpeq_epi8_mask(bytes, commaByte);
+    const uint64_t quote = _mm512_mask_cmpeq_epi8_mask(data, bytes, quoteByte);
     bad |= (_mm512_cmplt_epi8_mask(bytes, below) | _mm512_cmpeq_epi8_mask(bytes, del)) & data;
+    // The inside of the quotes by one carry-less multiplication, as the reader's classifier.
+    const uint64_t raw = static_cast<uint64_t>(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(quote)), ones, 0)));
+    marks.quote[w] = quote;
+    marks.commaInside[w] = _mm512_mask_cmpeq_epi8_mask(data, bytes, commaByte) & (raw ^ parity);
+    parity ^= static_cast<uint64_t>(-static_cast<int64_t>(raw >> 63));
   }
   marks.ascii = bad == 0;
-  MarkInside(marks, comma, items);
   return marks;
 }
 
@@ -313,9 +319,9 @@ PARVELT_WIDE char* CompactWide(char* to, const char* p, size_t size, const LineB
 #undef PARVELT_WIDE
 
 bool UseWide() {
-  static const bool wide = __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2");
+  static const bool wide =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul");
   return wide && !PortableOnly();
 }
 
