@@ -15,6 +15,7 @@
 #include "files/block_scan.h"
 #include "files/io.h"
 #include "files/item_reader.h"
+#include "files/write_behind.h"
 #include "log/logfile.h"
 #include "log/record.h"
 
@@ -96,12 +97,15 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The CSV as it is made, written to out a block at a time.
+// The CSV as it is made, written a block at a time: to a stream, or to a file descriptor on a
+// thread of its own (files/write_behind.h) so the writing runs beside the making.
 class CsvOut {
  public:
-  explicit CsvOut(std::ostream& out) : out_(out), data_(kBlock + 2 * kMaxItem) {}
+  explicit CsvOut(std::ostream& out) : out_(&out), data_(kBlock + 2 * kMaxItem) {}
+  explicit CsvOut(int fd) : behind_(std::make_unique<WriteBehind>(fd, kBlock)) {}
   // Room for size more bytes; Commit says where the writing ended.
   char* Room(size_t size) {
+    if (behind_) return behind_->Room(size);
     if (used_ + size > data_.size()) {
       Flush();
       if (size > data_.size()) data_.resize(size);
@@ -109,6 +113,7 @@ class CsvOut {
     return data_.data() + used_;
   }
   void Commit(const char* end) {
+    if (behind_) return behind_->Commit(end);
     used_ = static_cast<size_t>(end - data_.data());
     if (used_ >= kBlock) Flush();
   }
@@ -117,14 +122,23 @@ class CsvOut {
     std::memcpy(at, bytes.data(), bytes.size());
     Commit(at + bytes.size());
   }
+  // Everything made so far is written (or has failed to be) when this returns.
   void Flush() {
-    out_.write(data_.data(), static_cast<std::streamsize>(used_));
+    if (behind_) {
+      behind_->Finish();
+      return;
+    }
+    out_->write(data_.data(), static_cast<std::streamsize>(used_));
     used_ = 0;
   }
+  // False once writing has been seen to fail; the stream's state, or the thread's at its last
+  // block.
+  bool Good() const { return behind_ ? behind_->Good() : static_cast<bool>(*out_); }
 
  private:
   static constexpr size_t kBlock = size_t{1} << 20;
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;
+  std::unique_ptr<WriteBehind> behind_;
   std::vector<char> data_;
   size_t used_ = 0;
 };
@@ -393,7 +407,10 @@ std::string IsoDate(std::string_view date) {
          std::string(date.substr(3, 2));
 }
 
-int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The export to csv; out, when the CSV goes to a stream, is flushed before a message on err.
+int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& err) {
   const std::string shown = path.empty() ? std::string(kLogName) : std::string(path);
   const PathParts parts = SplitPath(path.empty() ? std::string_view(kLogName) : path);
   std::unique_ptr<TextReader> reader;
@@ -403,12 +420,16 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   }
   // The CSV is gathered in one large buffer, written out a block at a time and before any message
   // on err, so that the message follows the records written.
-  CsvOut csv(out);
+  const auto flush = [&] {
+    csv.Flush();
+    if (out != nullptr) out->flush();
+    return csv.Good();
+  };
   csv.Append(kHeader);
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
-  for (long number = 1; !reader->AtEnd() && out; ++number) {
+  for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
     if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
       AppendLine(csv, text, line, whole);
       continue;
@@ -416,8 +437,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     int got = 0;
     const int code = ReadRecord(*reader, slots, got);
     if (code != kOk) {
-      csv.Flush();
-      out.flush();
+      flush();
       err << "parvelt: " << shown << ": record " << number;
       if (code == kReadPastEnd) {
         err << " is cut short after " << got << " of its " << kRecordItems
@@ -428,8 +448,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (reader->ItemCut()) {
-      csv.Flush();
-      out.flush();
+      flush();
       err << "parvelt: " << shown << ": record " << number << " has a field longer than "
           << kMaxItem << " bytes; only the records before it were written\n";
       return 1;
@@ -439,18 +458,29 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     AppendRecord(line, text, items);
     csv.Append(line);
   }
-  csv.Flush();
+  const bool written = flush();
   if (const int code = reader->TakeError()) {
-    out.flush();
     err << "parvelt: " << shown << ": " << ReasonText(code)
         << " while reading; only the records before it were written\n";
     return 1;
   }
-  if (!out.flush()) {
+  if (!written) {
     err << "parvelt: cannot write the CSV to the output\n";
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
+  CsvOut csv(out);
+  return Export(path, csv, &out, err);
+}
+
+int WriteLogCsv(std::string_view path, int fd, std::ostream& err) {
+  CsvOut csv(fd);
+  return Export(path, csv, nullptr, err);
 }
 
 }  // namespace parvelt
