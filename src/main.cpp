@@ -206,7 +206,7 @@ int RunArguments(int argc, char** argv) {
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);
-      return CloseOutput(parvelt::WriteLogCsv(line.file, std::cout, std::cerr));
+      return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));
     case Mode::kBad:
