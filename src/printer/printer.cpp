@@ -138,18 +138,22 @@ class FilePrinter : public PrinterDevice {
 
   int Send(std::string_view bytes) override {
     if (!gathers_) return SendNow(bytes);
-    kept_.append(bytes);
-    return kept_.size() >= kFileBlock ? SendKept() : kOk;
+    if (used_ + bytes.size() > kept_.size()) kept_.resize(used_ + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), kept_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += bytes.size();
+    return used_ >= kFileBlock ? SendKept() : kOk;
   }
-  bool KeepBack(std::string_view bytes) override {
-    if (!gathers_ || kept_.size() + bytes.size() >= kFileBlock) return false;
-    kept_.append(bytes);
-    return true;
+  char* RoomBack(size_t size) override {
+    if (!gathers_ || used_ + size >= kFileBlock) return nullptr;
+    // Sized once: the lines are built in place, and nothing is cleared for them.
+    if (kept_.size() < kFileBlock) kept_.resize(kFileBlock);
+    return kept_.data() + used_;
   }
+  void KeptBack(size_t size) override { used_ += size; }
   int SendKept() override {
-    if (kept_.empty()) return kOk;
-    const int code = SendNow(kept_);
-    kept_.clear();
+    if (used_ == 0) return kOk;
+    const int code = SendNow(std::string_view(kept_.data(), used_));
+    used_ = 0;
     return code;
   }
   int SendNow(std::string_view bytes) {
@@ -177,7 +181,9 @@ class FilePrinter : public PrinterDevice {
   unsigned long queueRequest_;
   bool plainFile_ = false;
   bool gathers_ = false;
-  std::string kept_;  // the lines of a log printout to a plain file not yet written
+  // The lines of a log printout to a plain file not yet written: the first used_ bytes.
+  std::string kept_;
+  size_t used_ = 0;
   std::unique_ptr<RawMode> raw_;
 };
 

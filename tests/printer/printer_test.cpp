@@ -191,6 +191,40 @@ TEST(Printer, KeepTakesOnlyWhatNeedsNoWrite) {
   }
 }
 
+// KeepRoom is Keep with the bytes written in place: the room is there where Keep would take that
+// many, what is given with Kept follows what was kept before, and a room not given takes nothing.
+TEST(Printer, KeepRoomTakesWhatIsWrittenInIt) {
+  Session s;
+  const std::string path = s.Path("log.prn");
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog), kOk);
+  ASSERT_TRUE(printer->Keep("a"));
+  char* room = printer->KeepRoom(200 * 1024);
+  ASSERT_NE(room, nullptr);
+  std::memset(room, 'b', 200 * 1024);  // all of it may be written
+  printer->Kept(3);
+  room = printer->KeepRoom(10);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "zz", 2);  // not given
+  room = printer->KeepRoom(10);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "c", 1);
+  printer->Kept(1);
+  EXPECT_EQ(printer->KeepRoom(300 * 1024), nullptr);  // Keep would refuse as many
+  EXPECT_EQ(s.ReadFile("log.prn"), "");
+  EXPECT_EQ(printer->Write("d"), kOk);
+  EXPECT_EQ(printer->Close(), kOk);
+  EXPECT_EQ(s.ReadFile("log.prn"), "abbbcd");
+
+  for (const auto& [target, job] :
+       {std::pair{path, PrintJob::kLabels}, std::pair{std::string("/dev/null"), PrintJob::kLog}}) {
+    std::unique_ptr<PrinterDevice> other;
+    ASSERT_EQ(PrinterDevice::Open(target, gClock, other, kPrinterStallMs, job), kOk) << target;
+    EXPECT_EQ(other->KeepRoom(1), nullptr) << target;
+    EXPECT_EQ(other->Close(), kOk) << target;
+  }
+}
+
 // A failure met by a flush is the next Write's to report: Keep refuses until it has been, and
 // after the disk is found full, when the rest of the job is dropped, it takes nothing either.
 TEST(Printer, KeepLeavesAFailureToWrite) {
