@@ -209,7 +209,7 @@ int RunArguments(int argc, char** argv) {
       std::ios::sync_with_stdio(false);
       // A megabyte of CSV at a time: into a pipe of 64 KiB its reader would be woken 16 times.
       parvelt::WidenPipe(STDOUT_FILENO, 1 << 20);
-      return CloseOutput(parvelt::WriteLogCsv(line.file, std::cout, std::cerr));
+      return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));
     case Mode::kBad:

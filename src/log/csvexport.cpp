@@ -15,6 +15,7 @@
 #include "files/block_scan.h"
 #include "files/io.h"
 #include "files/item_reader.h"
+#include "files/write_behind.h"
 #include "log/logfile.h"
 #include "log/record.h"
 
@@ -96,12 +97,15 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
-// The CSV as it is made, written to out a block at a time.
+// The CSV as it is made, written a block at a time: to a stream, or to a file descriptor on a
+// thread of its own (files/write_behind.h) so the writing runs beside the making.
 class CsvOut {
  public:
-  explicit CsvOut(std::ostream& out) : out_(out), data_(kBlock + 2 * kMaxItem) {}
+  explicit CsvOut(std::ostream& out) : out_(&out), data_(kBlock + 2 * kMaxItem) {}
+  explicit CsvOut(int fd) : behind_(std::make_unique<WriteBehind>(fd, kBlock)) {}
   // Room for size more bytes; Commit says where the writing ended.
   char* Room(size_t size) {
+    if (behind_) return behind_->Room(size);
     if (used_ + size > data_.size()) {
       Flush();
       if (size > data_.size()) data_.resize(size);
@@ -109,6 +113,7 @@ class CsvOut {
     return data_.data() + used_;
   }
   void Commit(const char* end) {
+    if (behind_) return behind_->Commit(end);
     used_ = static_cast<size_t>(end - data_.data());
     if (used_ >= kBlock) Flush();
   }
@@ -117,14 +122,23 @@ class CsvOut {
     std::memcpy(at, bytes.data(), bytes.size());
     Commit(at + bytes.size());
   }
+  // Everything made so far is written (or has failed to be) when this returns.
   void Flush() {
-    out_.write(data_.data(), static_cast<std::streamsize>(used_));
+    if (behind_) {
+      behind_->Finish();
+      return;
+    }
+    out_->write(data_.data(), static_cast<std::streamsize>(used_));
     used_ = 0;
   }
+  // False once writing has been seen to fail; the stream's state, or the thread's at its last
+  // block.
+  bool Good() const { return behind_ ? behind_->Good() : static_cast<bool>(*out_); }
 
  private:
   static constexpr size_t kBlock = size_t{1} << 20;
-  std::ostream& out_;
+  std::ostream* out_ = nullptr;
+  std::unique_ptr<WriteBehind> behind_;
   std::vector<char> data_;
   size_t used_ = 0;
 };
@@ -276,27 +290,33 @@ char* Compact(char* to, const char* p, size_t size, const LineBits& dropped) {
 #if defined(__x86_64__)
 
 // The same two with AVX-512 where the processor has its byte compress (VBMI2): the marks from
-// three compares a 64-byte word, the copy one compress a word.
-#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+// four compares and a carry-less multiplication a 64-byte word of the line, the copy one
+// compress a word.
+#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
 
 PARVELT_WIDE LineMarks MarkLineWide(const char* p, size_t size) {
   LineMarks marks;
-  LineBits comma{};
   const size_t items = size - 2;
   const __m512i below = _mm512_set1_epi8(0x20);
   const __m512i del = _mm512_set1_epi8(0x7F);
   const __m512i quoteByte = _mm512_set1_epi8('"');
   const __m512i commaByte = _mm512_set1_epi8(',');
+  const __m128i ones = _mm_set1_epi8(-1);
   uint64_t bad = 0;
+  uint64_t parity = 0;  // all ones when an odd number of quotes stand before the word
   for (size_t w = 0; w * 64 < items; ++w) {
     const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
     const uint64_t data = DataBits(items, w);
-    marks.quote[w] = _mm512_cmpeq_epi8_mask(bytes, quoteByte);
-    comma[w] = _mm512_cmpeq_epi8_mask(bytes, commaByte);
+    const uint64_t quote = _mm512_mask_cmpeq_epi8_mask(data, bytes, quoteByte);
     bad |= (_mm512_cmplt_epi8_mask(bytes, below) | _mm512_cmpeq_epi8_mask(bytes, del)) & data;
+    // The inside of the quotes by one carry-less multiplication, as the reader's classifier.
+    const uint64_t raw = static_cast<uint64_t>(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(quote)), ones, 0)));
+    marks.quote[w] = quote;
+    marks.commaInside[w] = _mm512_mask_cmpeq_epi8_mask(data, bytes, commaByte) & (raw ^ parity);
+    parity ^= static_cast<uint64_t>(-static_cast<int64_t>(raw >> 63));
   }
   marks.ascii = bad == 0;
-  MarkInside(marks, comma, items);
   return marks;
 }
 
@@ -313,9 +333,9 @@ PARVELT_WIDE char* CompactWide(char* to, const char* p, size_t size, const LineB
 #undef PARVELT_WIDE
 
 bool UseWide() {
-  static const bool wide = __builtin_cpu_supports("avx512f") &&
-                           __builtin_cpu_supports("avx512bw") &&
-                           __builtin_cpu_supports("avx512vbmi2");
+  static const bool wide =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul");
   return wide && !PortableOnly();
 }
 
@@ -387,7 +407,10 @@ std::string IsoDate(std::string_view date) {
          std::string(date.substr(3, 2));
 }
 
-int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The export to csv; out, when the CSV goes to a stream, is flushed before a message on err.
+int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& err) {
   const std::string shown = path.empty() ? std::string(kLogName) : std::string(path);
   const PathParts parts = SplitPath(path.empty() ? std::string_view(kLogName) : path);
   std::unique_ptr<TextReader> reader;
@@ -397,12 +420,16 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   }
   // The CSV is gathered in one large buffer, written out a block at a time and before any message
   // on err, so that the message follows the records written.
-  CsvOut csv(out);
+  const auto flush = [&] {
+    csv.Flush();
+    if (out != nullptr) out->flush();
+    return csv.Good();
+  };
   csv.Append(kHeader);
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
-  for (long number = 1; !reader->AtEnd() && out; ++number) {
+  for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
     if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
       AppendLine(csv, text, line, whole);
       continue;
@@ -410,8 +437,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     int got = 0;
     const int code = ReadRecord(*reader, slots, got);
     if (code != kOk) {
-      csv.Flush();
-      out.flush();
+      flush();
       err << "parvelt: " << shown << ": record " << number;
       if (code == kReadPastEnd) {
         err << " is cut short after " << got << " of its " << kRecordItems
@@ -422,8 +448,7 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
       return 1;
     }
     if (reader->ItemCut()) {
-      csv.Flush();
-      out.flush();
+      flush();
       err << "parvelt: " << shown << ": record " << number << " has a field longer than "
           << kMaxItem << " bytes; only the records before it were written\n";
       return 1;
@@ -433,18 +458,29 @@ int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
     AppendRecord(line, text, items);
     csv.Append(line);
   }
-  csv.Flush();
+  const bool written = flush();
   if (const int code = reader->TakeError()) {
-    out.flush();
     err << "parvelt: " << shown << ": " << ReasonText(code)
         << " while reading; only the records before it were written\n";
     return 1;
   }
-  if (!out.flush()) {
+  if (!written) {
     err << "parvelt: cannot write the CSV to the output\n";
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
+  CsvOut csv(out);
+  return Export(path, csv, &out, err);
+}
+
+int WriteLogCsv(std::string_view path, int fd, std::ostream& err) {
+  CsvOut csv(fd);
+  return Export(path, csv, nullptr, err);
 }
 
 }  // namespace parvelt

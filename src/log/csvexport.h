@@ -13,6 +13,9 @@ namespace parvelt {
 // message on err when there is no log, the last record is cut short (the whole records before it
 // are written) or reading or writing fails.
 int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err);
+// The same to a file descriptor (not closed here), the writing on a thread of its own beside the
+// reading and converting.
+int WriteLogCsv(std::string_view path, int fd, std::ostream& err);
 
 // A CP437 byte string as UTF-8. Tab and line breaks stay; other control codes become the glyphs
 // the PC shows for them, so no byte of the log reaches a terminal as a control code.

@@ -1,6 +1,8 @@
 #include "log/csvexport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -29,9 +31,19 @@ struct CsvRun {
   std::string err;
 };
 
+// Through a stream, and through a file descriptor (the program's way, written on a thread of its
+// own once the CSV is longer than a block): the same status, bytes and messages.
 CsvRun Export(const std::string& path) {
   std::ostringstream out, err;
   const int status = WriteLogCsv(path, out, err);
+  TempDir dir;
+  const int fd = open(dir.Path("out.csv").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  EXPECT_GE(fd, 0);
+  std::ostringstream fdErr;
+  EXPECT_EQ(WriteLogCsv(path, fd, fdErr), status) << path;
+  close(fd);
+  EXPECT_TRUE(dir.Read("out.csv") == out.str()) << path;
+  EXPECT_EQ(fdErr.str(), err.str()) << path;
   return {status, out.str(), err.str()};
 }
 
@@ -128,7 +140,8 @@ TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
        "2027-01-02,'single',3, lead,trail ,c,d,e,~ !\r\n"},
   };
   std::string log, want(kHeader);
-  for (int round = 0; log.size() < 200 * 1024; ++round) {
+  // Past a megabyte of CSV, so the writing goes to a thread in turn.
+  for (int round = 0; log.size() < 1300 * 1024; ++round) {
     for (const Case& c : cases) {
       // The filler: a record of the common shape whose first item sets the offset of the next.
       const std::string filler = std::string(static_cast<size_t>(round % 97), 'f');

@@ -1,0 +1,115 @@
+// Two blocks: the caller gathers into one while the thread writes the other, and they change
+// places when the thread has written its own. An output that fits in one block is written by the
+// caller at the end and never starts the thread.
+#include "files/write_behind.h"
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "files/io.h"
+
+namespace parvelt {
+
+WriteBehind::WriteBehind(int fd, size_t blockSize)
+    : fd_(fd),
+      blockSize_(blockSize),
+      gather_(std::make_unique_for_overwrite<char[]>(blockSize)),
+      gatherRoom_(blockSize),
+      writing_(std::make_unique_for_overwrite<char[]>(blockSize)),
+      writingRoom_(blockSize) {}
+
+WriteBehind::~WriteBehind() {
+  Finish();
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    work_.notify_one();
+    thread_.join();
+  }
+}
+
+char* WriteBehind::Room(size_t size) {
+  if (used_ + size > gatherRoom_) {
+    if (used_ > 0) HandOver();
+    if (size > gatherRoom_) {
+      gather_ = std::make_unique_for_overwrite<char[]>(size);
+      gatherRoom_ = size;
+    }
+  }
+  return gather_.get() + used_;
+}
+
+void WriteBehind::Commit(const char* end) {
+  used_ = static_cast<size_t>(end - gather_.get());
+  if (used_ >= blockSize_) HandOver();
+}
+
+void WriteBehind::Append(std::string_view bytes) {
+  char* at = Room(bytes.size());
+  std::memcpy(at, bytes.data(), bytes.size());
+  Commit(at + bytes.size());
+}
+
+void WriteBehind::HandOver() {
+  if (!thread_.joinable()) {
+    // Every signal blocked while the thread starts, so that it starts with them all blocked; all
+    // but SIGPIPE, which a write to a pipe whose reader has gone raises in the thread that wrote:
+    // it has its disposition there as it would on the caller's thread (ignored, or the end of
+    // the program, as `parvelt --log-csv | head` expects).
+    sigset_t all, old;
+    sigfillset(&all);
+    sigdelset(&all, SIGPIPE);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return toWrite_ == 0; });
+  std::swap(gather_, writing_);
+  std::swap(gatherRoom_, writingRoom_);
+  toWrite_ = used_;
+  used_ = 0;
+  seenError_ = error_;
+  lock.unlock();
+  work_.notify_one();
+}
+
+int WriteBehind::Finish() {
+  if (thread_.joinable()) {
+    if (used_ > 0) HandOver();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return toWrite_ == 0; });
+    seenError_ = error_;
+    return error_;
+  }
+  // Never handed over: the caller writes its one block itself.
+  if (used_ > 0 && error_ == 0) {
+    if (WriteAll(fd_, std::string_view(gather_.get(), used_)) < used_) error_ = errno;
+  }
+  used_ = 0;
+  seenError_ = error_;
+  return error_;
+}
+
+void WriteBehind::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] { return toWrite_ > 0 || done_; });
+    if (toWrite_ == 0) return;
+    const std::string_view block(writing_.get(), toWrite_);
+    const bool failed = error_ != 0;
+    lock.unlock();
+    int code = 0;
+    if (!failed && WriteAll(fd_, block) < block.size()) code = errno;
+    lock.lock();
+    if (code != 0 && error_ == 0) error_ = code;
+    toWrite_ = 0;
+    idle_.notify_one();
+  }
+}
+
+}  // namespace parvelt
