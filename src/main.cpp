@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "files/io.h"
 #include "log/csvexport.h"
 #include "menu/menu.h"
 #include "shell/app.h"
@@ -206,6 +207,8 @@ int RunArguments(int argc, char** argv) {
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);
+      // A megabyte of CSV at a time: into a pipe of 64 KiB its reader would be woken 16 times.
+      parvelt::WidenPipe(STDOUT_FILENO, 1 << 20);
       return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));

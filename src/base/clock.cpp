@@ -58,13 +58,20 @@ std::string Format(int a, char sep, int b, int c, int lastWidth) {
   return text;
 }
 
+// A log printout reads the date and time at every page, thousands of pages a second, and the
+// conversion to local time costs more than the rest of a page header: it is made once a second,
+// each thread keeping its own.
 struct tm LocalNow(long* usec = nullptr) {
   struct timeval tv;
   gettimeofday(&tv, nullptr);
   if (usec) *usec = tv.tv_usec;
-  struct tm t;
-  localtime_r(&tv.tv_sec, &t);
-  return t;
+  thread_local time_t second = -1;
+  thread_local struct tm local {};
+  if (tv.tv_sec != second) {
+    localtime_r(&tv.tv_sec, &local);
+    second = tv.tv_sec;
+  }
+  return local;
 }
 
 int SetWall(struct tm t) {

@@ -1,8 +1,17 @@
 #include "files/io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace parvelt {
+
+bool WidenPipe(int fd, int bytes) {
+  const int holds = fcntl(fd, F_GETPIPE_SZ);
+  if (holds < 0) return false;  // no pipe
+  if (holds >= bytes) return true;
+  // Refused past the system's limit for one pipe (or a user's for all of theirs): it stays.
+  return fcntl(fd, F_SETPIPE_SZ, bytes) >= bytes;
+}
 
 size_t WriteAll(int fd, std::string_view bytes, off_t offset) {
   size_t done = 0;

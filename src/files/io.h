@@ -29,6 +29,11 @@ auto Restarted(Call call) {
 // to wait on.
 size_t WriteAll(int fd, std::string_view bytes, off_t offset = -1);
 
+// A pipe holds 64 KiB unless widened, and the writer of a large output then waits for its reader
+// every 64 KiB: a pipe narrower than bytes is widened to them, as far as the system lets it.
+// Whether fd is a pipe that now holds at least bytes; anything else is left as it is.
+bool WidenPipe(int fd, int bytes);
+
 struct PathParts {
   std::string dir;   // "." for a bare name, "/" for a name in the root
   std::string name;  // what follows the last slash

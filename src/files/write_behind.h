@@ -33,6 +33,8 @@ class WriteBehind {
   int Finish();
   // False once a write has been seen to fail: at a hand-over of a block, or by Finish.
   bool Good() const { return seenError_ == 0; }
+  // The bytes gathered and not yet handed over.
+  size_t Gathered() const { return used_; }
 
  private:
   void HandOver();  // the gathered block to the thread, once it has written the one before

@@ -178,20 +178,19 @@ struct PrintRun {
   int& page;
 };
 
-// A record's four printed lines when they are plain, into buf (kPlainRoom bytes): its items,
-// views into a line of the reader with kLineSlack readable after it, are copied in whole chunks
-// of 16 bytes. The ends of the lines in buf and where each item stands in it (good until buf is
-// written again, unlike the reader's views), or false.
+// A record's four printed lines when they are plain, each shorter than a line in bytes: as no
+// byte takes more than a column and a CR takes the column back to 0, no item of such a line finds
+// too little room or reaches column 136, so the line is its items one after the other, control
+// codes or not. Into buf (kPlainRoom bytes): the items, views into a line of the reader with
+// kLineSlack readable after it, are copied in whole chunks of 16 bytes. The ends of the lines in
+// buf and where each item stands in it (good until buf is written again, unlike the reader's
+// views), or false.
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
 using PlainEnds = std::array<size_t, 4>;
 
 bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
                       std::string_view number, char* buf, PlainEnds& ends,
                       std::array<std::string_view, kRecordItems>& copies) {
-  const char* first = items[0].data();
-  const std::string_view last = items.back();
-  // The quotes and commas between the items are printable too.
-  if (!AllPrintable(std::string_view(first, static_cast<size_t>(last.end() - first)))) return false;
   const std::string_view* ship = items.data() + 3;
   const size_t widths[3] = {kLabel.size() + number.size() + kCount.size() + items[2].size() +
                                 kDate.size() + items[0].size() + kTime.size() + items[1].size() +
@@ -199,7 +198,6 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
                             kAddress.size() + ship[1].size() + kCity.size() + ship[2].size() +
                                 kComma.size() + ship[3].size(),
                             kPostal.size() + ship[4].size() + kComment.size() + ship[5].size()};
-  // Each item must find its room with at least a column to spare, as PrintItem takes it whole.
   for (size_t width : widths) {
     if (width >= static_cast<size_t>(kPrintWidth)) return false;
   }
@@ -289,8 +287,9 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
   bool shown = true;  // the screen is of the last record printed
   // The record in hand is copied to the kept record and the Ship-To lines only where they can be
   // seen: before the screen is shown, a report or a check point, and on the way out. Until then
-  // held has its items: views into buf, which outlive the reader's next line, or, for a record
-  // that is not plain, the reader's own views, taken before the reader is called again.
+  // held has its items: views into the record's built lines (in buf or the printer's room), which
+  // outlive the reader's next line, or, before they are built and for a record that is not plain,
+  // the reader's own views, taken before the reader is called again.
   std::array<std::string_view, kRecordItems> held;
   bool kept = true;
   const auto keep = [&]() {
@@ -308,9 +307,10 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
   };
   NumberCounter next(run.number + 1);
   while (reader.TakeLine(kRecordItems, items.data())) {
-    const bool plain = PlainRecordLines(items, next.Text(), buf.data(), ends, held);
-    if (!plain) held = items;
-    next.Next();
+    // The reader's views hold until it is called again: through the page header, whose failure
+    // may need the record shown.
+    held = items;
+    const std::string_view number = next.Text();
     ++run.number;
     kept = false;
     shown = false;
@@ -339,16 +339,23 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
         PrintPageHeader(app, out, run.page, date, time);
       }
     }
-    if (!plain) {
+    // Built where the printer keeps its lines back when no write could fail there, so they are
+    // copied once; else in buf and sent a write a line, as each line's report needs. Either way
+    // held then has views that outlive the reader's next line, good until the next write.
+    char* const room = device.KeepRoom(kPlainRoom);
+    char* const lines = room != nullptr ? room : buf.data();
+    if (!PlainRecordLines(items, number, lines, ends, held)) {
       show();
       std::copy(to, to + kShipToItems, entry.shipTo.begin());
       PrintRecord(app, out, run.number, entry);
       return;
     }
-    // Kept back whole where no write could fail; else a write a line, as each line's report needs.
-    if (!device.Keep(std::string_view(buf.data(), ends.back()))) {
+    next.Next();
+    if (room != nullptr) {
+      device.Kept(ends.back());
+    } else {
       for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
-        send(std::string_view(buf.data() + from, ends[line] - from));
+        send(std::string_view(lines + from, ends[line] - from));
     }
     if (look.Due()) {
       show();

@@ -18,6 +18,7 @@
 // is reported by every write it stops, so that the job goes on once it is mended.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,7 +53,18 @@ class PrinterDevice {
   // Takes bytes as Write would take them a line at a time, where that is sure to send nothing and
   // so to fail nothing: the target only keeps them back. False: nothing is taken, and the bytes
   // are for Write.
-  bool Keep(std::string_view bytes) { return pending_ == kOk && !dropped_ && KeepBack(bytes); }
+  bool Keep(std::string_view bytes) {
+    char* room = KeepRoom(bytes.size());
+    if (room == nullptr) return false;
+    std::copy(bytes.begin(), bytes.end(), room);
+    Kept(bytes.size());
+    return true;
+  }
+  // The same without a copy: room for up to size bytes, which the caller writes there and then
+  // gives with Kept (the room is good until then, and until the next call on the printer); null
+  // where Keep would refuse that many. A room not given with Kept takes nothing.
+  char* KeepRoom(size_t size) { return pending_ == kOk && !dropped_ ? RoomBack(size) : nullptr; }
+  void Kept(size_t size) { KeptBack(size); }
   // Hands over what Write has kept back (a plain file takes a log printout in large writes); a
   // failure is returned by the next Write or by Close.
   void Flush() {
@@ -73,8 +85,10 @@ class PrinterDevice {
   virtual int Send(std::string_view bytes) = 0;
   // Sends what Send has kept back; a target that keeps nothing has nothing to send.
   virtual int SendKept() { return kOk; }
-  // Keeps bytes back when Send would only keep them; a target that keeps nothing takes none.
-  virtual bool KeepBack(std::string_view) { return false; }
+  // Room for bytes to keep back when Send would only keep that many, and the taking of what was
+  // written there; a target that keeps nothing gives no room.
+  virtual char* RoomBack(size_t) { return nullptr; }
+  virtual void KeptBack(size_t) {}
   // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
   virtual int End() = 0;
   // Reports the fault once and drops the rest of the job.

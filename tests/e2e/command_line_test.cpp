@@ -1,6 +1,9 @@
 // The real binary's command line: which argument wins, what goes to which stream, the exit status,
 // and a standard output that cannot be written (a full device, a closed descriptor).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -242,6 +245,37 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
                             "3 a printer fault",
                             "4 a row"})
     EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+}
+
+// Into a pipe the CSV goes a megabyte a write: the pipe is widened to hold as much, so that its
+// reader is not woken every 64 KiB, and what comes out of it is the CSV whole.
+TEST(CommandLine, TheCsvWidensThePipeItIsWrittenTo) {
+  TempDir dir;
+  dir.Write("ship.shp", kLog);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_LT(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[0]);
+    close(ends[1]);
+    if (chdir(dir.path().c_str()) == 0)
+      execl(PARVELT_BINARY, PARVELT_BINARY, "--log-csv", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(ends[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  const int status = ReapGroup(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
+  close(ends[0]);
+  EXPECT_EQ(out, kCsvText);
 }
 
 }  // namespace

@@ -14,6 +14,26 @@
 namespace parvelt::test {
 namespace {
 
+// A pipe is widened, never narrowed; a file, or a descriptor that is no pipe, is left alone.
+TEST(WidenPipe, WidensAPipeOnly) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_LT(fcntl(fds[1], F_GETPIPE_SZ), 256 * 1024);
+  EXPECT_TRUE(WidenPipe(fds[1], 256 * 1024));
+  EXPECT_GE(fcntl(fds[1], F_GETPIPE_SZ), 256 * 1024);
+  EXPECT_TRUE(WidenPipe(fds[1], 128 * 1024));
+  EXPECT_GE(fcntl(fds[1], F_GETPIPE_SZ), 256 * 1024);
+  close(fds[0]);
+  close(fds[1]);
+  TempDir dir;
+  dir.Write("out.csv", "");
+  const int file = open(dir.Path("out.csv").c_str(), O_WRONLY);
+  ASSERT_GE(file, 0);
+  EXPECT_FALSE(WidenPipe(file, 256 * 1024));
+  close(file);
+  EXPECT_FALSE(WidenPipe(-1, 256 * 1024));
+}
+
 TEST(SplitPath, FolderAndName) {
   struct Case {
     const char* path;

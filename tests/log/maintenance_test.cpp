@@ -245,6 +245,77 @@ TEST(PrintLog, LineWidthOf136Columns) {
   }
 }
 
+// The 136-column printer stream as a model, item by item, byte by byte: an item longer than the
+// rest of a line that holds characters starts a new one, a line reaching column 136 ends at once,
+// a control code takes no column and a CR goes back to column 0.
+class PrintModel {
+ public:
+  void Item(const std::string& item) {
+    if (column_ > 0 && item.size() > 136 - column_) Line();
+    for (const char ch : item) {
+      out += ch;
+      if (static_cast<unsigned char>(ch) < 32) {
+        if (ch == '\r') column_ = 0;
+      } else if (++column_ == 136) {
+        Line();
+      }
+    }
+  }
+  void Line(const std::vector<std::string>& items = {}) {
+    for (const std::string& item : items) Item(item);
+    out += "\r\n";
+    column_ = 0;
+  }
+  void Record(int n, const std::vector<std::string>& f) {
+    Line({"\x0F", "Logged Label Number", " " + std::to_string(n) + " ",
+          " Number of Labels Printed was ", f[2], " Date:", f[0], " Time:", f[1],
+          " Company:", f[3]});
+    Line({"Address:", f[4], " City,Province/State:", f[5], ", ", f[6]});
+    Line({"Postal/Zip Code:", f[7], " Comment/Instruction Line:", f[8]});
+    Line();
+  }
+  std::string out;
+
+ private:
+  size_t column_ = 0;
+};
+
+// Control codes in the items, which take no column, and bytes from 128 up, which take one, in
+// lines shorter and longer than 136 bytes and columns: the records are printed as the stream's
+// rules place their items, each between plain records.
+TEST(PrintLog, ControlCodesInItemsTakeNoColumn) {
+  const auto with = [](size_t field, std::string text) {
+    std::vector<std::string> f = NumberedFields(2);
+    f[field] = std::move(text);
+    return f;
+  };
+  const std::string high = "\x80\xE9\xFF";
+  const std::vector<std::vector<std::string>> cases = {
+      with(3, "A\x07B"),                       // a bell inside the company, a short line
+      with(3, std::string(40, 'C') + "\x1B"),  // 136 bytes, 135 columns
+      with(3, "\x0F" + std::string(40, 'C')),
+      with(3, std::string(39, 'C') + high),  // 135 columns of which three high bytes
+      with(3, std::string(40, 'C') + high),  // 136 columns: an empty line after it
+      with(4, std::string(60, 'A') + "\r" + std::string(60, 'B')),  // back to column 0
+      with(4, std::string(100, 'A') + "\r"),
+      with(5, "\x00"),
+      with(8, std::string(92, 'm') + "\x01\x02"),  // 136 bytes, 134 columns
+      with(8, std::string(15, 'm') + "\x1F" + std::string(16, 'n')),
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    Session s;
+    std::string log = NumberedLog(1) + LogLine(cases[c]) + LogLine(NumberedFields(3));
+    s.WriteFile("ship.shp", log);
+    EXPECT_TRUE(s.RunRoutine(PrintLog));
+    PrintModel model;
+    model.out = Header(1);
+    model.Record(1, NumberedFields(1));
+    model.Record(2, cases[c]);
+    model.Record(3, NumberedFields(3));
+    EXPECT_EQ(s.Printed(), model.out + "\x12") << "case " << c;
+  }
+}
+
 TEST(PrintLog, NoLogReportsItAndNeverOpensThePrinter) {
   Session s;
   EXPECT_TRUE(s.RunRoutine(PrintLog));

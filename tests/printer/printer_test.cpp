@@ -163,20 +163,22 @@ TEST(Printer, AFullDiskUnderAGatheredPrintoutIsReportedOnce) {
 }
 
 // Keep takes a log printout's bytes into what a plain file is written from only while no write
-// can follow; the bytes that would reach a write are refused and go by Write, which writes them
-// with all kept before them. A labels job and a device keep nothing.
+// can follow; the bytes that would reach a write are refused and go by Write, which hands them
+// over with all kept before them (written behind: in the file once flushed). A labels job and a
+// device keep nothing.
 TEST(Printer, KeepTakesOnlyWhatNeedsNoWrite) {
   Session s;
   const std::string path = s.Path("log.prn");
   std::unique_ptr<PrinterDevice> printer;
   ASSERT_EQ(PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog), kOk);
-  const std::string a(100 * 1024, 'a'), b(100 * 1024, 'b'), c(100 * 1024, 'c');
+  const std::string a(400 * 1024, 'a'), b(400 * 1024, 'b'), c(400 * 1024, 'c');
   EXPECT_TRUE(printer->Keep(a));
   EXPECT_TRUE(printer->Keep(b));
   EXPECT_EQ(s.ReadFile("log.prn"), "");
-  EXPECT_FALSE(printer->Keep(c));  // 300 KiB would be written
+  EXPECT_FALSE(printer->Keep(c));  // 1200 KiB would be written
   EXPECT_EQ(s.ReadFile("log.prn"), "");
   EXPECT_EQ(printer->Write(c), kOk);
+  printer->Flush();
   EXPECT_EQ(s.ReadFile("log.prn"), a + b + c);
   EXPECT_TRUE(printer->Keep("d"));
   EXPECT_EQ(printer->Close(), kOk);
@@ -187,6 +189,40 @@ TEST(Printer, KeepTakesOnlyWhatNeedsNoWrite) {
     std::unique_ptr<PrinterDevice> other;
     ASSERT_EQ(PrinterDevice::Open(target, gClock, other, kPrinterStallMs, job), kOk) << target;
     EXPECT_FALSE(other->Keep("x")) << target;
+    EXPECT_EQ(other->Close(), kOk) << target;
+  }
+}
+
+// KeepRoom is Keep with the bytes written in place: the room is there where Keep would take that
+// many, what is given with Kept follows what was kept before, and a room not given takes nothing.
+TEST(Printer, KeepRoomTakesWhatIsWrittenInIt) {
+  Session s;
+  const std::string path = s.Path("log.prn");
+  std::unique_ptr<PrinterDevice> printer;
+  ASSERT_EQ(PrinterDevice::Open(path, gClock, printer, kPrinterStallMs, PrintJob::kLog), kOk);
+  ASSERT_TRUE(printer->Keep("a"));
+  char* room = printer->KeepRoom(200 * 1024);
+  ASSERT_NE(room, nullptr);
+  std::memset(room, 'b', 200 * 1024);  // all of it may be written
+  printer->Kept(3);
+  room = printer->KeepRoom(10);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "zz", 2);  // not given
+  room = printer->KeepRoom(10);
+  ASSERT_NE(room, nullptr);
+  std::memcpy(room, "c", 1);
+  printer->Kept(1);
+  EXPECT_EQ(printer->KeepRoom(1100 * 1024), nullptr);  // Keep would refuse as many
+  EXPECT_EQ(s.ReadFile("log.prn"), "");
+  EXPECT_EQ(printer->Write("d"), kOk);
+  EXPECT_EQ(printer->Close(), kOk);
+  EXPECT_EQ(s.ReadFile("log.prn"), "abbbcd");
+
+  for (const auto& [target, job] :
+       {std::pair{path, PrintJob::kLabels}, std::pair{std::string("/dev/null"), PrintJob::kLog}}) {
+    std::unique_ptr<PrinterDevice> other;
+    ASSERT_EQ(PrinterDevice::Open(target, gClock, other, kPrinterStallMs, job), kOk) << target;
+    EXPECT_EQ(other->KeepRoom(1), nullptr) << target;
     EXPECT_EQ(other->Close(), kOk) << target;
   }
 }
