@@ -1,5 +1,7 @@
 // The buffer holds one block of the file (64 KiB, and 64 bytes more so the quote marking may read
-// past the data), cut at a Ctrl-Z; pos_ is the next byte to take and len_ the end of the data.
+// past the data), cut at a Ctrl-Z; pos_ is the next byte to take and len_ the end of the data. The
+// reader reads the first few blocks after an open or a seek itself; when they were whole, a
+// read-ahead thread reads the next ones, and its ring's slots become the buffer in turn.
 // Reading takes a quoted item straight from the buffer when its separator is there too, and falls
 // back to a byte-by-byte path across blocks; skipping walks a bit map of the block's quotes.
 // TakeLine takes a line of the common shape whole by the block's bit maps (block_scan.h), made
@@ -18,6 +20,7 @@
 #include "files/block_scan.h"
 #include "files/io.h"
 #include "files/names.h"
+#include "files/read_ahead.h"
 
 namespace parvelt {
 
@@ -32,9 +35,13 @@ static_assert(kScanWindow >= kLineSlack, "a line's slack is within the buffer");
 
 }  // namespace
 
-TextReader::TextReader(int fd) : fd_(fd), buffer_(kBlockSize + kScanWindow) {}
+TextReader::TextReader(int fd) : fd_(fd), own_(kBlockSize + kScanWindow), buffer_(own_) {}
 
-TextReader::~TextReader() { close(fd_); }
+// The worker reads the descriptor: it is stopped before the descriptor is closed.
+TextReader::~TextReader() {
+  ahead_.reset();
+  close(fd_);
+}
 
 namespace {
 
@@ -69,6 +76,7 @@ int TextReader::Open(const std::string& dir, std::string_view name,
   }
   out.reset(new TextReader(fd));
   out->ended_ = empty;
+  out->regular_ = !empty;
   return kOk;
 }
 
@@ -78,7 +86,7 @@ void TextReader::Fill() {
   pos_ = 0;
   len_ = 0;
   if (ended_) return;
-  const ssize_t n = Restarted([this] { return read(fd_, buffer_.data(), kBlockSize); });
+  const ssize_t n = NextBlock();
   if (n > 0) {
     len_ = static_cast<size_t>(n);
     classified_ = false;
@@ -91,6 +99,42 @@ void TextReader::Fill() {
     if (n < 0) error_ = FileErrorCode(errno);
     ended_ = true;
   }
+}
+
+ssize_t TextReader::ReadOwn() {
+  buffer_ = own_;
+  const ssize_t n = Restarted([this] { return read(fd_, own_.data(), kBlockSize); });
+  wholeBlocks_ = n == static_cast<ssize_t>(kBlockSize) ? wholeBlocks_ + 1 : 0;
+  return n;
+}
+
+// The next block as read(2) gives it (errno set on failure): from the worker once one runs, else
+// read here. A small file (from.shp) never starts a thread, nor does a seek followed by a short
+// read (the viewer's step back: a seek and up to 1024 records).
+ssize_t TextReader::NextBlock() {
+  if (wholeBlocks_ >= kReadAheadAfter && regular_ && !(ahead_ && ahead_->Running()) &&
+      ReadAheadInUse()) {
+    wholeBlocks_ = 0;
+    if (!ahead_) ahead_ = std::make_unique<ReadAhead>(kBlockSize, kScanWindow);
+    if (!ahead_->Start(fd_)) {
+      ahead_.reset();
+      regular_ = false;  // no thread to be had: this reader reads every block itself
+    }
+  }
+  if (!ahead_ || !ahead_->Running()) return ReadOwn();
+  const ReadAhead::Block block = ahead_->Next();
+  if (block.bytes > 0) {
+    buffer_ = std::span<char>(block.data, kBlockSize + kScanWindow);
+    return block.bytes;
+  }
+  ahead_->Stop();
+  if (block.bytes < 0) {
+    errno = block.error;
+    return -1;
+  }
+  // The worker met the end: read on from where it stopped, so that what another station has
+  // appended since is seen as it would be without the worker.
+  return ReadOwn();
 }
 
 int TextReader::Peek() {
@@ -342,7 +386,15 @@ long TextReader::SkipLines(int items, long max) {
 }
 
 int TextReader::Seek(int64_t offset) {
-  if (lseek(fd_, offset, SEEK_SET) < 0) return FileErrorCode(errno);
+  const bool ahead = ahead_ && ahead_->Running();
+  if (ahead) ahead_->Stop();
+  wholeBlocks_ = 0;
+  if (lseek(fd_, offset, SEEK_SET) < 0) {
+    const int code = FileErrorCode(errno);
+    // The worker had read past the block in hand: the reader goes on from the block after it.
+    if (ahead && !finalBlock_) lseek(fd_, blockStart_ + static_cast<int64_t>(len_), SEEK_SET);
+    return code;
+  }
   blockStart_ = offset;
   pos_ = 0;
   len_ = 0;

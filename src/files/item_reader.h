@@ -4,21 +4,27 @@
 // before an item are skipped; an item is either a quoted text, which runs to the next double quote
 // (anything after the closing quote up to the separator is dropped), or a bare text, which runs to
 // the next comma or line end. A Ctrl-Z byte (26) ends the text wherever it stands. The reader holds
-// one block of the file at a time, so a file of any size costs one buffer, and an item is cut at
+// one block of the file at a time, and of a file longer than a block a thread reads the next few
+// ahead (files/read_ahead.h), so a file of any size costs the same few buffers; an item is cut at
 // 64 KiB so a damaged file cannot make one item eat the memory (ItemCut tells). A failed read of
 // the file ends the text and is reported once, by the read that meets it or by TakeError. Only a
 // regular file, or a device that reads as empty at once (/dev/null), is opened. Nothing here
 // throws for a failed operation: every call returns kOk or a code of base/errors.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace parvelt {
+
+class ReadAhead;
 
 inline constexpr char kCtrlZ = '\x1A';
 // The longest item kept whole: a damaged file cannot make one item eat the memory.
@@ -79,6 +85,8 @@ class TextReader {
   int Peek();  // the next byte, or -1 at the end of the text
   void Take() { ++pos_; }
   void Fill();
+  ssize_t NextBlock();
+  ssize_t ReadOwn();
   void SkipSeparator();
   void Keep(size_t from, size_t to);
   void ScanQuoted();
@@ -88,7 +96,14 @@ class TextReader {
   size_t CommonLineEnd(int items);  // the LF of the next line when it is TakeLine's, else 0
 
   int fd_;
-  std::vector<char> buffer_;
+  std::vector<char> own_;  // the block the reader reads itself
+  // The block in hand: own_, or a slot of the read-ahead's ring, which it holds until the next
+  // Fill.
+  std::span<char> buffer_;
+  // Blocks after a whole one are read by a worker thread of a regular file (files/read_ahead.h).
+  std::unique_ptr<ReadAhead> ahead_;
+  bool regular_ = false;
+  int wholeBlocks_ = 0;  // whole blocks read here in a row since the open, a seek or the worker
   size_t pos_ = 0;
   size_t len_ = 0;
   bool ended_ = false;       // physical end or Ctrl-Z reached

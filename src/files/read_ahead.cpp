@@ -1,0 +1,116 @@
+#include "files/read_ahead.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "files/io.h"
+
+namespace parvelt {
+
+namespace {
+
+std::atomic<bool> readAheadOn{true};
+
+// The reader is woken when this many blocks are ready (or the worker has stopped), so that a
+// reader faster than the kernel is not woken for every block.
+constexpr size_t kWakeReader = 4;
+
+}  // namespace
+
+void UseReadAhead(bool on) { readAheadOn.store(on); }
+
+bool ReadAheadInUse() { return readAheadOn.load(std::memory_order_relaxed); }
+
+ReadAhead::ReadAhead(size_t blockSize, size_t slack)
+    : blockSize_(blockSize), stride_(blockSize + slack), storage_(kSlots * stride_) {}
+
+ReadAhead::~ReadAhead() { Stop(); }
+
+bool ReadAhead::Start(int fd) {
+  fd_ = fd;
+  first_ = 0;
+  held_ = 0;
+  filled_ = 0;
+  stop_ = false;
+  stopped_ = false;
+  // The thread takes the mask of the thread that makes it: every signal is blocked from its first
+  // instruction, so none can be delivered to it.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool made = true;
+  try {
+    worker_ = std::thread([this] { Work(); });
+  } catch (const std::system_error&) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return made;
+}
+
+void ReadAhead::Stop() {
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  freedOne_.notify_one();
+  worker_.join();
+}
+
+ReadAhead::Block ReadAhead::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (held_ == 1) {
+    first_ = (first_ + 1) % kSlots;
+    held_ = 0;
+    if (workerWaits_ && Free() == kSlots / 2) freedOne_.notify_one();
+  }
+  if (filled_ < kWakeReader && !stopped_) {
+    readerWaits_ = true;
+    filledOne_.wait(lock, [this] { return filled_ >= kWakeReader || stopped_; });
+    readerWaits_ = false;
+  }
+  // Once stopped, the worker's last slot holds the end or the error; a call after it gets the end.
+  if (filled_ == 0) return {nullptr, 0, 0};
+  held_ = 1;
+  --filled_;
+  return {SlotData(first_), bytes_[first_], errors_[first_]};
+}
+
+void ReadAhead::Work() {
+  for (;;) {
+    size_t slot = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (Free() == 0 && !stop_) {
+        workerWaits_ = true;
+        freedOne_.wait(lock, [this] { return Free() >= kSlots / 2 || stop_; });
+        workerWaits_ = false;
+      }
+      if (stop_) return;
+      slot = (first_ + held_ + filled_) % kSlots;
+    }
+    // The slot is the worker's alone until it is counted as filled.
+    char* data = SlotData(slot);
+    const ssize_t n = Restarted([&] { return read(fd_, data, blockSize_); });
+    const int error = n < 0 ? errno : 0;
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      bytes_[slot] = n;
+      errors_[slot] = error;
+      ++filled_;
+      if (n <= 0) stopped_ = true;
+      wake = readerWaits_ && (filled_ >= kWakeReader || stopped_);
+    }
+    if (wake) filledOne_.notify_one();
+    if (n <= 0) return;
+  }
+}
+
+}  // namespace parvelt
