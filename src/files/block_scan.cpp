@@ -102,20 +102,66 @@ __attribute__((target("avx2,pclmul"))) void ClassifyAvx2(const char* p, size_t w
   }
 }
 
+// With AVX-512 each compare gives the word's bits at once. The carry-less multiplication of each
+// word needs no carry from the word before: the parity of the quotes before it is kept apart and
+// applied after, so the multiplications are not one chain.
+__attribute__((target("avx512f,avx512bw,pclmul"))) void ClassifyAvx512(const char* p, size_t words,
+                                                                       const BlockBits& out) {
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m512i quote = _mm512_set1_epi8('"');
+  const __m512i comma = _mm512_set1_epi8(',');
+  const __m512i lf = _mm512_set1_epi8('\n');
+  uint64_t parity = 0;  // all ones when an odd number of quotes stand before the word
+  for (size_t w = 0; w < words; ++w, p += kWord) {
+    const __m512i bytes = _mm512_loadu_si512(p);
+    const uint64_t quotes = _mm512_cmpeq_epi8_mask(bytes, quote);
+    out.quote[w] = quotes;
+    out.comma[w] = _mm512_cmpeq_epi8_mask(bytes, comma);
+    out.lf[w] = _mm512_cmpeq_epi8_mask(bytes, lf);
+    const auto inside = static_cast<uint64_t>(_mm_cvtsi128_si64(
+        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(quotes)), ones, 0)));
+    out.inside[w] = inside ^ parity;
+    parity ^= Carry(inside);
+  }
+}
+
 }  // namespace
 
-void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
+bool ClassifyWith(Classifier kind, const char* p, size_t words, const BlockBits& out) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("pclmul");
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("pclmul");
-  if (portableOnly.load(std::memory_order_relaxed)) {
-    ClassifyPortable(p, words, out);
-  } else if (avx2) {
-    ClassifyAvx2(p, words, out);
-  } else {
-    ClassifySse2(p, words, out);
+  switch (kind) {
+    case Classifier::kPortable:
+      ClassifyPortable(p, words, out);
+      return true;
+    case Classifier::kSse2:
+      ClassifySse2(p, words, out);
+      return true;
+    case Classifier::kAvx2:
+      if (avx2) ClassifyAvx2(p, words, out);
+      return avx2;
+    case Classifier::kAvx512:
+      if (avx512) ClassifyAvx512(p, words, out);
+      return avx512;
+  }
+  return false;
+}
+
+void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
+  if (portableOnly.load(std::memory_order_relaxed)) return ClassifyPortable(p, words, out);
+  for (Classifier kind : {Classifier::kAvx512, Classifier::kAvx2, Classifier::kSse2}) {
+    if (ClassifyWith(kind, p, words, out)) return;
   }
 }
 
 #else
+
+bool ClassifyWith(Classifier kind, const char* p, size_t words, const BlockBits& out) {
+  if (kind != Classifier::kPortable) return false;
+  ClassifyPortable(p, words, out);
+  return true;
+}
 
 void ClassifyBlock(const char* p, size_t words, const BlockBits& out) {
   ClassifyPortable(p, words, out);

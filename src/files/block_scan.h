@@ -21,9 +21,12 @@ struct BlockBits {
 
 // Byte by byte, on any processor.
 void ClassifyPortable(const char* p, size_t words, const BlockBits& out);
-// With the widest compares the processor has (AVX2 or SSE2 on x86-64), else ClassifyPortable;
-// the same bits.
+// With the widest compares the processor has (AVX-512, AVX2 or SSE2 on x86-64), else
+// ClassifyPortable; the same bits.
 void ClassifyBlock(const char* p, size_t words, const BlockBits& out);
+// One way in particular, for the tests: false when the processor lacks it (nothing is written).
+enum class Classifier { kPortable, kSse2, kAvx2, kAvx512 };
+bool ClassifyWith(Classifier kind, const char* p, size_t words, const BlockBits& out);
 // While set, ClassifyBlock is ClassifyPortable: the reader's tests run the portable path too.
 void UsePortableClassifier(bool portable);
 // Whether it is set: the other users of wide instructions on the data path follow it too.

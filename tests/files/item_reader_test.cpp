@@ -337,17 +337,25 @@ TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LinesLikeItems, ::testing::Bool());
 
+// Every way the processor has gives the portable path's bits; ClassifyBlock is one of them.
 TEST(BlockScan, PortableAndWideClassifiersAgree) {
   std::mt19937 random(1);
   const std::string alphabet = "\",\n\r a\x80\xFF";
   std::string bytes(64 * 33, ' ');
   for (char& ch : bytes) ch = alphabet[random() % alphabet.size()];
-  std::vector<uint64_t> wide(4 * 33), portable(4 * 33);
-  ClassifyBlock(bytes.data(), 33,
-                {wide.data(), wide.data() + 33, wide.data() + 66, wide.data() + 99});
-  ClassifyPortable(
-      bytes.data(), 33,
-      {portable.data(), portable.data() + 33, portable.data() + 66, portable.data() + 99});
+  const auto bits = [](std::vector<uint64_t>& maps) {
+    return BlockBits{maps.data(), maps.data() + 33, maps.data() + 66, maps.data() + 99};
+  };
+  std::vector<uint64_t> portable(4 * 33);
+  ClassifyPortable(bytes.data(), 33, bits(portable));
+  for (Classifier kind : {Classifier::kSse2, Classifier::kAvx2, Classifier::kAvx512}) {
+    std::vector<uint64_t> wide(4 * 33);
+    if (ClassifyWith(kind, bytes.data(), 33, bits(wide))) {
+      EXPECT_EQ(wide, portable) << static_cast<int>(kind);
+    }
+  }
+  std::vector<uint64_t> wide(4 * 33);
+  ClassifyBlock(bytes.data(), 33, bits(wide));
   EXPECT_EQ(wide, portable);
   // Spot checks of the bits themselves.
   for (size_t at : {0u, 63u, 64u, 1000u, 2111u}) {
