@@ -1,8 +1,11 @@
 #include "base/signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
+#include <system_error>
 
 namespace parvelt {
 
@@ -78,5 +81,21 @@ bool TakeStopRequest() {
 // SIGSTOP rather than SIGTSTP again: a process group without a job-control shell above it (a
 // service, a tmux pane's command) would have the default SIGTSTP thrown away and not stop.
 void StopUntilContinued() { std::raise(SIGSTOP); }
+
+bool StartQuietThread(std::thread& thread, std::function<void()> body, bool withSigpipe) {
+  // The new thread takes the mask of the thread that makes it.
+  sigset_t all, old;
+  sigfillset(&all);
+  if (withSigpipe) sigdelset(&all, SIGPIPE);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  bool made = true;
+  try {
+    thread = std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    made = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return made;
+}
 
 }  // namespace parvelt

@@ -3,6 +3,9 @@
 // request (SIGTSTP) is served by the terminal, which must give the screen back before stopping.
 #pragma once
 
+#include <functional>
+#include <thread>
+
 namespace parvelt {
 
 // The signal that asked the program to end, or 0.
@@ -26,5 +29,13 @@ void InstallBatchSignalHandlers();
 // The signal that asked the batch to stop, or 0. It is kept apart from PendingSignal, so that a
 // wait for the log's lock goes on to log the row being finished.
 int BatchStopSignal();
+
+// Starts body on a thread of its own that blocks every signal from its first instruction, so that
+// the program's handlers and timers (the lock wait's ticker, a resize, an interrupt) all stay with
+// the thread that set them. withSigpipe leaves SIGPIPE open: a write to a pipe whose reader has
+// gone raises it in the thread that wrote, and it must have the program's disposition there
+// (ignored, or the end of the program, as `parvelt --log-csv | head` expects). False, and nothing
+// started, when no thread can be made.
+bool StartQuietThread(std::thread& thread, std::function<void()> body, bool withSigpipe = false);
 
 }  // namespace parvelt

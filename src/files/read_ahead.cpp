@@ -1,13 +1,11 @@
 #include "files/read_ahead.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <system_error>
 
+#include "base/signals.h"
 #include "files/io.h"
 
 namespace parvelt {
@@ -38,19 +36,7 @@ bool ReadAhead::Start(int fd) {
   filled_ = 0;
   stop_ = false;
   stopped_ = false;
-  // The thread takes the mask of the thread that makes it: every signal is blocked from its first
-  // instruction, so none can be delivered to it.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  bool made = true;
-  try {
-    worker_ = std::thread([this] { Work(); });
-  } catch (const std::system_error&) {
-    made = false;
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return made;
+  return StartQuietThread(worker_, [this] { Work(); });
 }
 
 void ReadAhead::Stop() {

@@ -3,11 +3,10 @@
 // caller at the end and never starts the thread.
 #include "files/write_behind.h"
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "base/signals.h"
 #include "files/io.h"
 
 namespace parvelt {
@@ -55,17 +54,12 @@ void WriteBehind::Append(std::string_view bytes) {
 }
 
 void WriteBehind::HandOver() {
-  if (!thread_.joinable()) {
-    // Every signal blocked while the thread starts, so that it starts with them all blocked; all
-    // but SIGPIPE, which a write to a pipe whose reader has gone raises in the thread that wrote:
-    // it has its disposition there as it would on the caller's thread (ignored, or the end of
-    // the program, as `parvelt --log-csv | head` expects).
-    sigset_t all, old;
-    sigfillset(&all);
-    sigdelset(&all, SIGPIPE);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    thread_ = std::thread([this] { Run(); });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  if (!thread_.joinable() && (alone_ || !StartQuietThread(
+                                            thread_, [this] { Run(); }, true))) {
+    // No thread to be had: the caller writes each block itself.
+    alone_ = true;
+    WriteHere();
+    return;
   }
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return toWrite_ == 0; });
@@ -86,13 +80,17 @@ int WriteBehind::Finish() {
     seenError_ = error_;
     return error_;
   }
-  // Never handed over: the caller writes its one block itself.
+  WriteHere();
+  return error_;
+}
+
+// Never handed over (a block or less, or no thread), the gathered bytes are written here.
+void WriteBehind::WriteHere() {
   if (used_ > 0 && error_ == 0) {
     if (WriteAll(fd_, std::string_view(gather_.get(), used_)) < used_) error_ = errno;
   }
   used_ = 0;
   seenError_ = error_;
-  return error_;
 }
 
 void WriteBehind::Run() {

@@ -37,7 +37,8 @@ class WriteBehind {
   size_t Gathered() const { return used_; }
 
  private:
-  void HandOver();  // the gathered block to the thread, once it has written the one before
+  void HandOver();   // the gathered block to the thread, once it has written the one before
+  void WriteHere();  // the gathered block written by the caller
   void Run();
 
   int fd_;
@@ -51,6 +52,7 @@ class WriteBehind {
   int error_ = 0;       // the first failed write's errno, set by the thread
   int seenError_ = 0;   // error_ as the caller last saw it
   bool done_ = false;
+  bool alone_ = false;  // no thread could be made
   std::mutex mutex_;
   std::condition_variable work_;  // a block to write, or done_
   std::condition_variable idle_;  // the thread has written its block

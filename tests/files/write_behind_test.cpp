@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "base/signals.h"
 #include "support/process.h"
 
 namespace parvelt::test {
@@ -75,6 +78,38 @@ TEST(WriteBehind, AFailedWriteIsReportedAndEndsTheWriting) {
   }
   close(ends[1]);
   signal(SIGPIPE, old);
+}
+
+// Where no thread can be made (a user at the limit of their processes), the caller writes every
+// block itself: all the bytes arrive, in order.
+TEST(WriteBehind, WithoutAThreadTheCallerWritesEveryBlock) {
+  TempDir dir;
+  const int fd = open(dir.Path("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  std::string want;
+  for (int piece = 0; piece < 500; ++piece) want += std::to_string(piece) + std::string(90, 'w');
+  const pid_t child = fork();
+  if (child == 0) {
+    // Root is held to no process limit: the child becomes an ordinary user first.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    const rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(77);
+    std::thread probe;
+    if (StartQuietThread(probe, [] {})) {
+      probe.join();
+      _exit(77);  // threads are still to be had here
+    }
+    WriteBehind out(fd, 64);
+    for (size_t at = 0; at < want.size(); at += 100) out.Append(want.substr(at, 100));
+    _exit(out.Finish() == 0 && out.Good() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(fd);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no process limit holds back threads here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read("out"), want);
 }
 
 std::atomic<long> handledOn{0};
