@@ -38,6 +38,10 @@ int WaitSlice(const PrinterWait& wait, int64_t capMs) {
   return static_cast<int>(std::clamp<int64_t>(std::min(slice, capMs), 0, kIdleSliceMs));
 }
 
+// A write to a plain file that failed for want of room: a full disk is no printer out of paper,
+// and no one frees it while the job runs.
+bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
+
 // The ioctl by which a descriptor tells how many bytes it still holds for the other side: a pipe
 // or FIFO its unread bytes, a socket or a terminal line its unsent ones; 0 when it tells none.
 unsigned long QueueRequest(int fd) {
@@ -165,7 +169,7 @@ class FilePrinter : public PrinterDevice {
   // is reported once for the block it lost, and the next block is tried afresh.
   int Failed() {
     const int err = behind_->Finish();
-    if (err == ENOSPC || err == EDQUOT) return Drop(kDiskFull);
+    if (IsDiskFull(err)) return Drop(kDiskFull);
     behind_ = std::make_unique<WriteBehind>(fd_, kFileBlock);
     return PrinterErrorCode(err);
   }
@@ -174,8 +178,7 @@ class FilePrinter : public PrinterDevice {
         SendAll(clock_, fd_, queueRequest_, bytes, stallLimitMs_, wait_,
                 [this](const char* data, size_t size) { return write(fd_, data, size); });
     if (err == 0) return kOk;
-    // A full disk is no printer out of paper, and no one frees it while the job runs.
-    if (plainFile_ && (err == ENOSPC || err == EDQUOT)) return Drop(kDiskFull);
+    if (plainFile_ && IsDiskFull(err)) return Drop(kDiskFull);
     // The reader of a FIFO or pipe is gone: nothing written after it arrives anywhere.
     if (err == EPIPE || err == ECONNRESET) return Drop(kPrinterFault);
     return PrinterErrorCode(err);
@@ -186,7 +189,7 @@ class FilePrinter : public PrinterDevice {
     const int rc = close(fd_);
     fd_ = -1;
     if (rc == 0) return kOk;
-    return plainFile_ && (errno == ENOSPC || errno == EDQUOT) ? kDiskFull : PrinterErrorCode(errno);
+    return plainFile_ && IsDiskFull(errno) ? kDiskFull : PrinterErrorCode(errno);
   }
 
   Clock& clock_;
