@@ -226,6 +226,19 @@ std::string NumberedLog(size_t blocks) {
   return log;
 }
 
+// Where each record of such a log starts, read to its end by item skips.
+std::vector<int64_t> RecordStarts(TextReader& reader) {
+  std::vector<int64_t> starts;
+  while (!reader.AtEnd()) {
+    starts.push_back(reader.Tell());
+    if (const int code = reader.SkipItems(4)) {
+      ADD_FAILURE() << "skipping record " << starts.size() << ": " << code;
+      break;
+    }
+  }
+  return starts;
+}
+
 // A bad block deep in the file, past where the ring first wraps: the error comes at the same call,
 // with the same items before it, as when the reader reads alone.
 TEST_F(ReadAheadTest, AReadFaultDeepInTheFileIsMetAtTheSameItem) {
@@ -258,11 +271,7 @@ TEST_F(ReadAheadTest, SeekBackAndForthReadsTheRightRecords) {
   s.WriteFile("ship.shp", log);
   std::unique_ptr<TextReader> reader;
   ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 0);
-  std::vector<int64_t> starts;
-  while (!reader->AtEnd()) {
-    starts.push_back(reader->Tell());
-    ASSERT_EQ(reader->SkipItems(4), 0);
-  }
+  const std::vector<int64_t> starts = RecordStarts(*reader);
   EXPECT_EQ(reader->Tell(), static_cast<int64_t>(log.size()));
   const int records = static_cast<int>(starts.size());
   std::string item;
@@ -355,11 +364,7 @@ TEST_F(ReadAheadTest, NoThreadForAFewBlocks) {
   s.WriteFile("ship.shp", NumberedLog(40));
   std::unique_ptr<TextReader> log;
   ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", log), 0);
-  std::vector<int64_t> starts;
-  while (!log->AtEnd()) {
-    starts.push_back(log->Tell());
-    ASSERT_EQ(log->SkipItems(4), 0);
-  }
+  const std::vector<int64_t> starts = RecordStarts(*log);
   EXPECT_EQ(Threads(), before);  // the worker stopped at the end
   ASSERT_EQ(log->Seek(starts[20000]), 0);
   ASSERT_EQ(log->ReadItem(item), 0);
