@@ -28,15 +28,17 @@ inline uint64_t Carry(uint64_t inside) {
 void ClassifyPortable(const char* p, size_t words, const BlockBits& out) {
   uint64_t carry = 0;
   for (size_t w = 0; w < words; ++w, p += kWord) {
-    uint64_t quote = 0, comma = 0, lf = 0;
+    uint64_t quote = 0, comma = 0, lf = 0, cr = 0;
     for (size_t i = 0; i < kWord; ++i) {
       quote |= static_cast<uint64_t>(p[i] == '"') << i;
       comma |= static_cast<uint64_t>(p[i] == ',') << i;
       lf |= static_cast<uint64_t>(p[i] == '\n') << i;
+      cr |= static_cast<uint64_t>(p[i] == '\r') << i;
     }
     out.quote[w] = quote;
     out.comma[w] = comma;
     out.lf[w] = lf;
+    out.cr[w] = cr;
     out.inside[w] = PrefixXor(quote) ^ carry;
     carry = Carry(out.inside[w]);
   }
@@ -52,24 +54,24 @@ void ClassifySse2(const char* p, size_t words, const BlockBits& out) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto mask = [](__m128i bytes, __m128i of) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of))));
+  };
   for (size_t w = 0; w < words; ++w, p += kWord) {
-    uint64_t q = 0, c = 0, l = 0;
+    uint64_t q = 0, c = 0, l = 0, r = 0;
     for (int i = 0; i < 4; ++i) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       const int shift = 16 * i;
-      q |= static_cast<uint64_t>(
-               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))))
-           << shift;
-      c |= static_cast<uint64_t>(
-               static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma))))
-           << shift;
-      l |=
-          static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))))
-          << shift;
+      q |= mask(bytes, quote) << shift;
+      c |= mask(bytes, comma) << shift;
+      l |= mask(bytes, lf) << shift;
+      r |= mask(bytes, cr) << shift;
     }
     out.quote[w] = q;
     out.comma[w] = c;
     out.lf[w] = l;
+    out.cr[w] = r;
     out.inside[w] = PrefixXor(q) ^ carry;
     carry = Carry(out.inside[w]);
   }
@@ -89,12 +91,14 @@ __attribute__((target("avx2,pclmul"))) void ClassifyAvx2(const char* p, size_t w
   const __m256i quote = _mm256_set1_epi8('"');
   const __m256i comma = _mm256_set1_epi8(',');
   const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i cr = _mm256_set1_epi8('\r');
   for (size_t w = 0; w < words; ++w, p += kWord) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     out.quote[w] = Mask64(low, high, quote);
     out.comma[w] = Mask64(low, high, comma);
     out.lf[w] = Mask64(low, high, lf);
+    out.cr[w] = Mask64(low, high, cr);
     const __m128i quotes = _mm_cvtsi64_si128(static_cast<int64_t>(out.quote[w]));
     out.inside[w] =
         static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_clmulepi64_si128(quotes, ones, 0))) ^ carry;
@@ -111,6 +115,7 @@ __attribute__((target("avx512f,avx512bw,pclmul"))) void ClassifyAvx512(const cha
   const __m512i quote = _mm512_set1_epi8('"');
   const __m512i comma = _mm512_set1_epi8(',');
   const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i cr = _mm512_set1_epi8('\r');
   uint64_t parity = 0;  // all ones when an odd number of quotes stand before the word
   for (size_t w = 0; w < words; ++w, p += kWord) {
     const __m512i bytes = _mm512_loadu_si512(p);
@@ -118,6 +123,7 @@ __attribute__((target("avx512f,avx512bw,pclmul"))) void ClassifyAvx512(const cha
     out.quote[w] = quotes;
     out.comma[w] = _mm512_cmpeq_epi8_mask(bytes, comma);
     out.lf[w] = _mm512_cmpeq_epi8_mask(bytes, lf);
+    out.cr[w] = _mm512_cmpeq_epi8_mask(bytes, cr);
     const auto inside = static_cast<uint64_t>(_mm_cvtsi128_si64(
         _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(quotes)), ones, 0)));
     out.inside[w] = inside ^ parity;

@@ -1,5 +1,5 @@
 // The classification of a block of text 64 bytes at a time, one bit a byte: where its double
-// quotes, commas and LFs stand, and which bytes stand inside quotes. The reader takes whole lines
+// quotes, commas, LFs and CRs stand, and which bytes stand inside quotes. The reader takes whole lines
 // of its files by these bits instead of byte by byte.
 #pragma once
 
@@ -16,6 +16,7 @@ struct BlockBits {
   uint64_t* quote;
   uint64_t* comma;
   uint64_t* lf;
+  uint64_t* cr;
   uint64_t* inside;
 };
 

@@ -16,6 +16,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/errors.h"
 #include "files/block_scan.h"
 #include "files/io.h"
@@ -248,82 +252,277 @@ int TextReader::ReadItem(std::string& out) {
   return kOk;
 }
 
-void TextReader::Classify() {
-  const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
-  quoteBits_.resize(words);
-  commaBits_.resize(words);
-  lfBits_.resize(words);
-  insideBits_.resize(words);
-  ClassifyBlock(buffer_.data(), words,
-                {quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data()});
-  if (const size_t rest = len_ % kScanWindow) {
-    const uint64_t data = (uint64_t{1} << rest) - 1;
-    quoteBits_[words - 1] &= data;
-    commaBits_[words - 1] &= data;
-    lfBits_[words - 1] &= data;
-  }
-  classified_ = true;
-}
-
 namespace {
 
+// The block's bit maps, one after the other in the reader's vector.
 struct LineBits {
   const uint64_t* quote;
   const uint64_t* comma;
   const uint64_t* lf;
+  const uint64_t* cr;
   const uint64_t* inside;
   size_t words;
 };
 
-// The end (the LF) of a line of the common shape of items items from the quote at pos, else 0.
-// The quote parity of the block counts from its first byte, which may stand inside an item, and a
-// line read by ReadItem may hold a quote that opens nothing (in a bare item): so the parity is
-// taken afresh from the line's first quote, which opens its first item. The line is the common
-// shape exactly when, up to the first LF outside quotes, it holds 2 * items quotes and, outside
-// them, items + 1 other bytes in items runs, items - 1 of them commas, and CR LF at the end: then
-// every closing quote is followed by one comma that is followed by the next opening quote, and the
-// last closing quote by CR LF (the caller checks the CR).
-__attribute__((always_inline)) inline size_t FindLineEnd(const LineBits& bits, size_t pos,
-                                                         unsigned items) {
-  const size_t first = pos / 64;
-  const uint64_t flip = (bits.inside[first] >> (pos % 64) & 1) != 0 ? 0 : ~uint64_t{0};
-  unsigned quotes = 0, outside = 0, runs = 0, commas = 0;
-  uint64_t outsideBefore = 0;  // the last bit of the word before, of bytes outside quotes
-  for (size_t w = first; w < bits.words; ++w) {
-    uint64_t mask = w == first ? ~uint64_t{0} << (pos % 64) : ~uint64_t{0};
-    const uint64_t others = ~(bits.inside[w] ^ flip) & ~bits.quote[w];
-    const uint64_t lineEnd = bits.lf[w] & others & mask;
-    if (lineEnd != 0) mask &= (lineEnd & -lineEnd) * 2 - 1;  // up to the LF, itself included
-    const uint64_t out = others & mask;
-    quotes += static_cast<unsigned>(__builtin_popcountll(bits.quote[w] & mask));
-    outside += static_cast<unsigned>(__builtin_popcountll(out));
-    runs += static_cast<unsigned>(__builtin_popcountll(out & ~(out << 1 | outsideBefore)));
-    commas += static_cast<unsigned>(__builtin_popcountll(out & bits.comma[w]));
-    outsideBefore = out >> 63;
-    if (lineEnd != 0) {
-      if (quotes != 2 * items || outside != items + 1 || runs != items || commas != items - 1)
-        return 0;
-      return w * 64 + static_cast<size_t>(__builtin_ctzll(lineEnd));
-    }
-    if (quotes > 2 * items) return 0;
-  }
-  return 0;
+constexpr size_t kMaps = 5;
+
+LineBits BitsOf(const std::vector<uint64_t>& maps) {
+  const size_t words = maps.size() / kMaps;
+  const uint64_t* p = maps.data();
+  return {p, p + words, p + 2 * words, p + 3 * words, p + 4 * words, words};
 }
+
+}  // namespace
+
+void TextReader::Classify() {
+  const size_t words = (len_ + kScanWindow - 1) / kScanWindow;
+  bits_.resize(kMaps * words);
+  uint64_t* p = bits_.data();
+  const BlockBits maps{p, p + words, p + 2 * words, p + 3 * words, p + 4 * words};
+  ClassifyBlock(buffer_.data(), words, maps);
+  if (const size_t rest = len_ % kScanWindow) {
+    const uint64_t data = (uint64_t{1} << rest) - 1;
+    for (uint64_t* map : {maps.quote, maps.comma, maps.lf, maps.cr}) map[words - 1] &= data;
+  }
+  classified_ = true;
+  runCount_ = 0;
+}
+
+namespace {
+
+// A run of lines of the common shape, from the first quote of a line at pos: the lines one after
+// the other, up to max of them, with the offset after each one's LF in ends (when recorded) and
+// after the last one's in last. The quote parity of the block counts from its first byte, which
+// may stand inside an item, and a line read by ReadItem may hold a quote that opens nothing (in a
+// bare item): so the parity is taken afresh from the line's first quote, which opens its first
+// item. Then, word by word, each byte outside quotes is checked against the one before it: after
+// every closing quote, and only there, a comma or a CR; after that CR, and only there, an LF;
+// after every comma and LF (and at pos), and only there, an opening quote; nothing else. So the
+// lines are quoted items each followed by one comma or by CR LF, which leaves the number of items
+// on each line (its separators) to count at its LF. The run stops before the first line that
+// fails, at max lines, or where the block ends within a line.
+struct Run {
+  uint64_t flip;  // all ones when the block's parity is off by one at pos
+  // Bit 0 of the next word: whether its first byte follows a closing quote, a CR, a separator
+  // (and before the first word, bit pos % 64: the run begins as if after a separator).
+  uint64_t afterClose;
+  uint64_t afterCr;
+  uint64_t afterSep;
+  uint64_t seps;  // the open line's separators in the words before
+  long taken;
+  size_t last;
+};
+
+// Word w of the run, low masking off the bytes before its start: false when the run ends there.
+template <bool kRecord>
+__attribute__((always_inline)) inline bool ScanWord(const LineBits& bits, size_t w, uint64_t low,
+                                                    unsigned items, long max, size_t* ends,
+                                                    Run& run) {
+  const uint64_t inside = bits.inside[w] ^ run.flip;
+  const uint64_t quote = bits.quote[w] & low;
+  const uint64_t open = quote & inside;
+  const uint64_t close = quote & ~inside;
+  const uint64_t out = ~inside & ~quote & low;
+  const uint64_t comma = bits.comma[w] & out;
+  const uint64_t lf = bits.lf[w] & out;
+  const uint64_t cr = bits.cr[w] & out;
+  const uint64_t sep = comma | lf;
+  const uint64_t bad = (out & ~(sep | cr)) | ((close << 1 | run.afterClose) ^ (comma | cr)) |
+                       ((cr << 1 | run.afterCr) ^ lf) | ((sep << 1 | run.afterSep) ^ open);
+  run.afterClose = close >> 63;
+  run.afterCr = cr >> 63;
+  run.afterSep = sep >> 63;
+  uint64_t lineEnds = bad != 0 ? lf & ((bad & -bad) - 1) : lf;
+  uint64_t rest = sep;
+  const size_t base = w * 64;
+  while (lineEnds != 0) {
+    const uint64_t through = lineEnds ^ (lineEnds - 1);  // up to the line end, itself too
+    if (run.seps + static_cast<uint64_t>(__builtin_popcountll(rest & through)) != items)
+      return false;
+    rest &= ~through;
+    run.seps = 0;
+    run.last = base + static_cast<size_t>(__builtin_ctzll(lineEnds)) + 1;
+    if constexpr (kRecord) ends[run.taken] = run.last;
+    if (++run.taken == max) return false;
+    lineEnds &= lineEnds - 1;
+  }
+  run.seps += static_cast<uint64_t>(__builtin_popcountll(rest));
+  return bad == 0 && run.seps <= items;
+}
+
+template <bool kRecord>
+__attribute__((always_inline)) inline long ScanRun(const LineBits& bits, size_t pos,
+                                                   unsigned items, long max, size_t* ends,
+                                                   size_t& end) {
+  size_t w = pos / 64;
+  const unsigned shift = pos % 64;
+  Run run{(bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift,
+          0, 0, pos};
+  for (uint64_t low = ~uint64_t{0} << shift; w < bits.words; ++w, low = ~uint64_t{0}) {
+    if (!ScanWord<kRecord>(bits, w, low, items, max, ends, run)) break;
+  }
+  end = run.last;
+  return run.taken;
+}
+
+template <bool kRecord>
+long ScanLinesPortable(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
+                       size_t& end) {
+  return ScanRun<kRecord>(bits, pos, items, max, ends, end);
+}
+
+#if defined(__x86_64__)
 
 // The same with the processor's popcount instruction, which the baseline x86-64 lacks.
-#if defined(__x86_64__)
-__attribute__((target("popcnt"))) size_t FindLineEndPopcnt(const LineBits& bits, size_t pos,
-                                                           unsigned items) {
-  return FindLineEnd(bits, pos, items);
+template <bool kRecord>
+__attribute__((target("popcnt"))) long ScanLinesPopcnt(const LineBits& bits, size_t pos,
+                                                       unsigned items, long max, size_t* ends,
+                                                       size_t& end) {
+  return ScanRun<kRecord>(bits, pos, items, max, ends, end);
 }
+
+// GCC 12's AVX-512 headers start some results from an undefined value, which it then takes for
+// an uninitialised one (GCC bug 105593, fixed in 13).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#define PARVELT_WIDE_SCAN "avx512f,avx512dq,avx512vpopcntdq,popcnt"
+#define PARVELT_WIDE __attribute__((target(PARVELT_WIDE_SCAN), always_inline)) inline
+
+// Each word shifted up a bit, the top bit of the word before it coming in (before the first, the
+// run's carry).
+PARVELT_WIDE __m512i After(__m512i x, uint64_t carry) {
+  const __m512i before =
+      _mm512_alignr_epi64(x, _mm512_set1_epi64(static_cast<int64_t>(carry << 63)), 7);
+  return _mm512_or_si512(_mm512_slli_epi64(x, 1), _mm512_srli_epi64(before, 63));
+}
+
+// Lane i: the sum of lanes 0 to i.
+PARVELT_WIDE __m512i Prefix(__m512i x) {
+  const __m512i zero = _mm512_setzero_si512();
+  x = _mm512_add_epi64(x, _mm512_alignr_epi64(x, zero, 7));
+  x = _mm512_add_epi64(x, _mm512_alignr_epi64(x, zero, 6));
+  return _mm512_add_epi64(x, _mm512_alignr_epi64(x, zero, 4));
+}
+
+PARVELT_WIDE uint64_t Lane7(__m512i x) {
+  return static_cast<uint64_t>(_mm_extract_epi64(_mm512_extracti64x2_epi64(x, 3), 1));
+}
+
+// Eight words at once, w to w + 7, the rules of ScanWord in each word: true when none of them
+// holds anything wrong, more than one line end or the run's max-th line, and every line ending in
+// them has its items; the run then goes on after them. Else false, and nothing has changed: the
+// words are for ScanWord, which finds where the run ends.
+template <bool kRecord>
+PARVELT_WIDE bool ScanEight(
+    const LineBits& bits, size_t w, unsigned items, long max, size_t* ends, Run& run) {
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i inside = _mm512_xor_si512(_mm512_loadu_si512(bits.inside + w),
+                                          _mm512_set1_epi64(static_cast<int64_t>(run.flip)));
+  const __m512i quote = _mm512_loadu_si512(bits.quote + w);
+  const __m512i open = _mm512_and_si512(quote, inside);
+  const __m512i close = _mm512_andnot_si512(inside, quote);
+  const __m512i out = _mm512_andnot_si512(_mm512_or_si512(inside, quote), _mm512_set1_epi64(-1));
+  const __m512i comma = _mm512_and_si512(_mm512_loadu_si512(bits.comma + w), out);
+  const __m512i lf = _mm512_and_si512(_mm512_loadu_si512(bits.lf + w), out);
+  const __m512i cr = _mm512_and_si512(_mm512_loadu_si512(bits.cr + w), out);
+  const __m512i sep = _mm512_or_si512(comma, lf);
+  const __m512i commaOrCr = _mm512_or_si512(comma, cr);
+  __m512i bad = _mm512_andnot_si512(_mm512_or_si512(sep, cr), out);
+  bad = _mm512_or_si512(bad, _mm512_xor_si512(After(close, run.afterClose), commaOrCr));
+  bad = _mm512_or_si512(bad, _mm512_xor_si512(After(cr, run.afterCr), lf));
+  bad = _mm512_or_si512(bad, _mm512_xor_si512(After(sep, run.afterSep), open));
+  const __m512i one = _mm512_set1_epi64(1);
+  const __m512i manyEnds = _mm512_and_si512(lf, _mm512_sub_epi64(lf, one));
+  if (_mm512_test_epi64_mask(_mm512_or_si512(bad, manyEnds), _mm512_or_si512(bad, manyEnds)) != 0)
+    return false;
+  const __mmask8 ended = _mm512_test_epi64_mask(lf, lf);
+  const long lines = __builtin_popcount(ended);
+  if (run.taken + lines >= max) return false;
+  // A line end's separators since its line began: those of the words before it in the eight and
+  // the run's before them, less the lines' ended before it, and its word's up to it.
+  const __m512i upTo = _mm512_sub_epi64(_mm512_add_epi64(lf, lf), one);  // all without an end
+  const __m512i all = _mm512_popcnt_epi64(sep);
+  const __m512i below = _mm512_popcnt_epi64(_mm512_and_si512(sep, upTo));
+  const __m512i through = Prefix(all);
+  const __m512i count = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_sub_epi64(through, all), below),
+      _mm512_set1_epi64(static_cast<int64_t>(run.seps)));
+  const __m512i nth = Prefix(_mm512_maskz_mov_epi64(ended, one));  // the line end's number
+  const __m512i wanted = _mm512_mullo_epi64(nth, _mm512_set1_epi64(items));
+  if (_mm512_mask_cmpneq_epi64_mask(ended, count, wanted) != 0) return false;
+  run.afterClose = Lane7(close) >> 63;
+  run.afterCr = Lane7(cr) >> 63;
+  run.afterSep = Lane7(sep) >> 63;
+  const uint64_t total = Lane7(through);
+  if (lines > 0) {
+    // After each line end: its offset in the block and one.
+    const __m512i word = _mm512_add_epi64(_mm512_set1_epi64(static_cast<int64_t>(w * 64 + 1)),
+                                          _mm512_slli_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), 6));
+    const __m512i first = _mm512_and_si512(lf, _mm512_sub_epi64(zero, lf));
+    const __m512i at = _mm512_add_epi64(word, _mm512_popcnt_epi64(_mm512_sub_epi64(first, one)));
+    const __m512i packed = _mm512_maskz_compress_epi64(ended, at);
+    if constexpr (kRecord) _mm512_storeu_si512(ends + run.taken, packed);
+    run.last = static_cast<size_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(
+        _mm512_permutexvar_epi64(_mm512_set1_epi64(lines - 1), packed))));
+    run.seps = run.seps + total - static_cast<uint64_t>(lines) * items;
+  } else {
+    run.seps += total;
+  }
+  run.taken += lines;
+  return true;
+}
+
+template <bool kRecord>
+__attribute__((target(PARVELT_WIDE_SCAN))) long ScanLinesWide(const LineBits& bits, size_t pos,
+                                                              unsigned items, long max,
+                                                              size_t* ends, size_t& end) {
+  size_t w = pos / 64;
+  const unsigned shift = pos % 64;
+  Run run{(bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift,
+          0, 0, pos};
+  bool going = ScanWord<kRecord>(bits, w++, ~uint64_t{0} << shift, items, max, ends, run);
+  while (going && w < bits.words) {
+    if (w + 8 <= bits.words && ScanEight<kRecord>(bits, w, items, max, ends, run)) {
+      w += 8;
+      going = run.seps <= items;
+      continue;
+    }
+    for (const size_t stop = std::min(w + 8, bits.words); going && w < stop; ++w)
+      going = ScanWord<kRecord>(bits, w, ~uint64_t{0}, items, max, ends, run);
+  }
+  end = run.last;
+  return run.taken;
+}
+
+#undef PARVELT_WIDE
+#undef PARVELT_WIDE_SCAN
+#pragma GCC diagnostic pop
+
 #endif
 
-size_t LineEnd(const LineBits& bits, size_t pos, unsigned items) {
+// ends is null, or has room for max offsets and 8 more: ScanEight writes eight at a time.
+long LineRun(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
+             size_t& end) {
+  if (pos / 64 >= bits.words) {
+    end = pos;
+    return 0;
+  }
 #if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512dq") &&
+                           __builtin_cpu_supports("avx512vpopcntdq");
   static const bool popcnt = __builtin_cpu_supports("popcnt");
-  if (popcnt) return FindLineEndPopcnt(bits, pos, items);
+  if (wide && !PortableOnly()) {
+    return ends != nullptr ? ScanLinesWide<true>(bits, pos, items, max, ends, end)
+                           : ScanLinesWide<false>(bits, pos, items, max, ends, end);
+  }
+  if (popcnt) {
+    return ends != nullptr ? ScanLinesPopcnt<true>(bits, pos, items, max, ends, end)
+                           : ScanLinesPopcnt<false>(bits, pos, items, max, ends, end);
+  }
 #endif
-  return FindLineEnd(bits, pos, items);
+  return ends != nullptr ? ScanLinesPortable<true>(bits, pos, items, max, ends, end)
+                         : ScanLinesPortable<false>(bits, pos, items, max, ends, end);
 }
 
 }  // namespace
@@ -331,10 +530,19 @@ size_t LineEnd(const LineBits& bits, size_t pos, unsigned items) {
 size_t TextReader::CommonLineEnd(int items) {
   if (items < 1 || Peek() != '"') return 0;
   if (!classified_) Classify();
-  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
-                      quoteBits_.size()};
-  const size_t end = LineEnd(bits, pos_, static_cast<unsigned>(items));
-  return end != 0 && buffer_[end - 1] == '\r' ? end : 0;
+  // The lines are checked a run at a time; the run in hand serves while the reader goes on from
+  // the end of one of its lines to the next.
+  const size_t next = runAt_ == 0 ? runStart_ : runEnds_[runAt_ - 1];
+  if (runItems_ != items || runAt_ == runCount_ || pos_ != next) {
+    size_t end = 0;
+    runItems_ = items;
+    runStart_ = pos_;
+    runAt_ = 0;
+    runCount_ = static_cast<size_t>(LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items),
+                                            kRunLines, runEnds_.data(), end));
+    if (runCount_ == 0) return 0;
+  }
+  return runEnds_[runAt_++] - 1;
 }
 
 std::string_view TextReader::TakeLineBytes(int items) {
@@ -352,9 +560,10 @@ bool TextReader::TakeLine(int items, std::string_view* out) {
   if (out != nullptr) {
     // The quotes of the line in turn: each item runs from one to the next.
     size_t word = pos_ / kScanWindow;
-    uint64_t quotes = quoteBits_[word] & (~uint64_t{0} << (pos_ % kScanWindow));
+    const uint64_t* const marks = bits_.data();  // the quotes' map comes first
+    uint64_t quotes = marks[word] & (~uint64_t{0} << (pos_ % kScanWindow));
     const auto nextQuote = [&]() {
-      while (quotes == 0) quotes = quoteBits_[++word];
+      while (quotes == 0) quotes = marks[++word];
       const size_t at = word * kScanWindow + static_cast<size_t>(__builtin_ctzll(quotes));
       quotes &= quotes - 1;
       return at;
@@ -370,18 +579,11 @@ bool TextReader::TakeLine(int items, std::string_view* out) {
 }
 
 long TextReader::SkipLines(int items, long max) {
-  if (items < 1 || max < 1 || !TakeLine(items, nullptr)) return 0;
-  // The rest within the block, without TakeLine's look for the next block.
-  const LineBits bits{quoteBits_.data(), commaBits_.data(), lfBits_.data(), insideBits_.data(),
-                      quoteBits_.size()};
-  const auto wanted = static_cast<unsigned>(items);
-  long taken = 1;
-  while (taken < max && pos_ < len_ && buffer_[pos_] == '"') {
-    const size_t end = LineEnd(bits, pos_, wanted);
-    if (end == 0 || buffer_[end - 1] != '\r') break;
-    pos_ = end + 1;
-    ++taken;
-  }
+  if (items < 1 || max < 1 || Peek() != '"') return 0;
+  if (!classified_) Classify();
+  size_t end = pos_;
+  const long taken = LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items), max, nullptr, end);
+  pos_ = end;
   return taken;
 }
 
@@ -418,8 +620,8 @@ int TextReader::SkipItems(int count) {
     if (Peek() < 0) return error_ ? TakeError() : kReadPastEnd;
     if (!classified_) Classify();
     const char* buffer = buffer_.data();
-    const uint64_t* marks = quoteBits_.data();
-    const size_t words = quoteBits_.size();
+    const uint64_t* marks = bits_.data();  // the quotes' map comes first
+    const size_t words = bits_.size() / kMaps;
     const size_t len = len_;
     size_t word = pos_ / kScanWindow;
     uint64_t bits = marks[word] & (~uint64_t{0} << (pos_ % kScanWindow));

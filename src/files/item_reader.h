@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -110,13 +111,18 @@ class TextReader {
   bool finalBlock_ = false;  // the buffer was cut at a Ctrl-Z: nothing is read after it
   std::string item_;         // the item being read, its capacity kept from item to item
   int64_t blockStart_ = 0;   // the file offset of buffer_[0]
-  // The block classified 64 bytes a word, bit i of word w for byte 64 * w + i: its double quotes,
-  // commas and LFs, and which bytes stand inside quotes counting from the start of the block.
-  std::vector<uint64_t> quoteBits_;
-  std::vector<uint64_t> commaBits_;
-  std::vector<uint64_t> lfBits_;
-  std::vector<uint64_t> insideBits_;
+  // The block classified 64 bytes a word (files/block_scan.h): its quotes, commas, LFs, CRs and
+  // which bytes stand inside quotes counting from the start of the block, map after map.
+  std::vector<uint64_t> bits_;
   bool classified_ = false;  // the bit maps are of the block in the buffer
+  // A run of lines of the common shape of runItems_ items checked at once from runStart_, the
+  // offset after each one's LF, and the next to take.
+  int runItems_ = 0;
+  size_t runStart_ = 0;
+  size_t runCount_ = 0;
+  size_t runAt_ = 0;
+  static constexpr long kRunLines = 32;
+  std::array<size_t, kRunLines + 8> runEnds_{};  // 8 more that a run may write past its last
   int error_ = 0;            // a failed read, reported by the next ReadItem
   bool itemCut_ = false;     // an item was longer than kMaxItem
 };

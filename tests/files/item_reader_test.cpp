@@ -260,14 +260,18 @@ class LinesLikeItems : public ::testing::TestWithParam<bool> {
   void TearDown() override { UsePortableClassifier(false); }
 };
 
-std::string RandomLog(std::mt19937& random, int lines) {
+// Lines of mostly four items of up to longest bytes: short ones put several line ends in 64 bytes,
+// long ones few.
+std::string RandomLog(std::mt19937& random, int lines, unsigned longest = 30) {
   const std::string_view noise[] = {"\"", ",", "\r", "\n", " ", "x", "\r\n", "\"\""};
   std::string bytes;
   for (int line = 0; line < lines; ++line) {
     std::string text;
-    for (int item = 0; item < 4; ++item) {
+    // Now and then a line of the common shape but for its number of items.
+    const int count = random() % 30 != 0 ? 4 : random() % 2 ? 3 : 5;
+    for (int item = 0; item < count; ++item) {
       if (item > 0) text += ',';
-      text += '"' + std::string(random() % 30, static_cast<char>('a' + item));
+      text += '"' + std::string(random() % longest, static_cast<char>('a' + item));
       if (random() % 8 == 0) text += random() % 2 ? ",\r\n" : "\n";  // separators inside quotes
       text += '"';
     }
@@ -282,7 +286,7 @@ TEST_P(LinesLikeItems, ReadsWhatItemByItemReads) {
   Session s;
   std::mt19937 random(GetParam() ? 7 : 11);
   for (int round = 0; round < 4; ++round) {
-    s.WriteFile("data.shp", RandomLog(random, 4000));
+    s.WriteFile("data.shp", RandomLog(random, 4000, round < 2 ? 30 : 150));
     std::unique_ptr<TextReader> lines, items;
     ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
     ASSERT_EQ(TextReader::Open(s.dir, "data.shp", items), 0);
@@ -306,7 +310,7 @@ TEST_P(LinesLikeItems, ReadsWhatItemByItemReads) {
     }
     // Many lines are taken whole (a damaged line can put the records out of step with the lines for
     // a while): the fast path was tried.
-    EXPECT_GT(taken, 500) << round;
+    EXPECT_GT(taken, 100) << round;
   }
 }
 
@@ -315,24 +319,26 @@ TEST_P(LinesLikeItems, ReadsWhatItemByItemReads) {
 TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
   Session s;
   std::mt19937 random(GetParam() ? 3 : 5);
-  s.WriteFile("data.shp", RandomLog(random, 6000));
-  std::unique_ptr<TextReader> lines, items;
-  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
-  ASSERT_EQ(TextReader::Open(s.dir, "data.shp", items), 0);
-  long byLines = 0, byItems = 0;
-  while (!lines->AtEnd()) {
-    const long taken = lines->SkipLines(4, 100);
-    byLines += taken;
-    if (taken < 100 && !lines->AtEnd()) {
-      lines->SkipItems(4);
-      ++byLines;
+  for (unsigned longest : {30u, 150u}) {
+    s.WriteFile("data.shp", RandomLog(random, 6000, longest));
+    std::unique_ptr<TextReader> lines, items;
+    ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
+    ASSERT_EQ(TextReader::Open(s.dir, "data.shp", items), 0);
+    long byLines = 0, byItems = 0;
+    while (!lines->AtEnd()) {
+      const long taken = lines->SkipLines(4, 100);
+      byLines += taken;
+      if (taken < 100 && !lines->AtEnd()) {
+        lines->SkipItems(4);
+        ++byLines;
+      }
     }
+    while (!items->AtEnd()) {
+      items->SkipItems(4);
+      ++byItems;
+    }
+    EXPECT_EQ(byLines, byItems) << longest;
   }
-  while (!items->AtEnd()) {
-    items->SkipItems(4);
-    ++byItems;
-  }
-  EXPECT_EQ(byLines, byItems);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LinesLikeItems, ::testing::Bool());
@@ -344,17 +350,18 @@ TEST(BlockScan, PortableAndWideClassifiersAgree) {
   std::string bytes(64 * 33, ' ');
   for (char& ch : bytes) ch = alphabet[random() % alphabet.size()];
   const auto bits = [](std::vector<uint64_t>& maps) {
-    return BlockBits{maps.data(), maps.data() + 33, maps.data() + 66, maps.data() + 99};
+    return BlockBits{maps.data(), maps.data() + 33, maps.data() + 66, maps.data() + 99,
+                     maps.data() + 132};
   };
-  std::vector<uint64_t> portable(4 * 33);
+  std::vector<uint64_t> portable(5 * 33);
   ClassifyPortable(bytes.data(), 33, bits(portable));
   for (Classifier kind : {Classifier::kSse2, Classifier::kAvx2, Classifier::kAvx512}) {
-    std::vector<uint64_t> wide(4 * 33);
+    std::vector<uint64_t> wide(5 * 33);
     if (ClassifyWith(kind, bytes.data(), 33, bits(wide))) {
       EXPECT_EQ(wide, portable) << static_cast<int>(kind);
     }
   }
-  std::vector<uint64_t> wide(4 * 33);
+  std::vector<uint64_t> wide(5 * 33);
   ClassifyBlock(bytes.data(), 33, bits(wide));
   EXPECT_EQ(wide, portable);
   // Spot checks of the bits themselves.
@@ -363,6 +370,7 @@ TEST(BlockScan, PortableAndWideClassifiersAgree) {
     EXPECT_EQ((portable[at / 64] & bit) != 0, bytes[at] == '"') << at;
     EXPECT_EQ((portable[33 + at / 64] & bit) != 0, bytes[at] == ',') << at;
     EXPECT_EQ((portable[66 + at / 64] & bit) != 0, bytes[at] == '\n') << at;
+    EXPECT_EQ((portable[99 + at / 64] & bit) != 0, bytes[at] == '\r') << at;
   }
 }
 
