@@ -4,7 +4,7 @@
 //                     B step there (a read from the start up to the record before), then Q;
 //                     then the file reader alone over the whole log, for comparison
 //   viewer count DIR  the counting pass and first record only, then Q
-//   viewer print DIR  PrintLog to the file DIR/printout.prn
+//   viewer print DIR  PrintLog to the file DIR/printout.prn, and the main thread's processor time
 //
 // Prints one line per phase, "phase seconds", and the peak resident set as "peak_kb N". The
 // program runs on a fake clock and a terminal that hands over a scripted key whenever the program
@@ -12,6 +12,7 @@
 #include "log/viewer.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -130,11 +131,21 @@ int Count(parvelt::App& app, KeyFeeder& keys) {
   return 0;
 }
 
+// The processor time of the calling thread: of the printout, the main thread's own work, without
+// the reading ahead and the writing behind that run beside it.
+double ThreadCpu() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 int Print(parvelt::App& app, KeyFeeder& keys) {
   keys.next = [](size_t) { return parvelt::CharKey('k'); };
   const SteadyClock::time_point start = SteadyClock::now();
+  const double startCpu = ThreadCpu();
   parvelt::PrintLog(app);
   std::printf("print %.4f\n", Seconds(start, SteadyClock::now()));
+  std::printf("print_main_cpu %.4f\n", ThreadCpu() - startCpu);
   if (keys.count > 0) std::printf("reports %zu\n", keys.count);
   return 0;
 }

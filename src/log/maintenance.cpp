@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "entry/fields.h"
+#include "files/item_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
 #include "log/viewer.h"
@@ -182,9 +183,11 @@ struct PrintRun {
 // byte takes more than a column and a CR takes the column back to 0, no item of such a line finds
 // too little room or reaches column 136, so the line is its items one after the other, control
 // codes or not. Into buf (kPlainRoom bytes): the items, views into a line of the reader with
-// kLineSlack readable after it, are copied in whole chunks of 16 bytes. The ends of the lines in
+// kLineSlack readable after it, are copied in whole chunks of 32 bytes. The ends of the lines in
 // buf and where each item stands in it (good until buf is written again, unlike the reader's
-// views), or false.
+// views; copies may be items itself), or false.
+constexpr size_t kChunk = 32;
+static_assert(kLineSlack >= kChunk, "a chunk copied from the end of an item stays in the slack");
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
 using PlainEnds = std::array<size_t, 4>;
 
@@ -206,11 +209,13 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   };
-  // A chunk may run past the item's end: what follows it in buf is written after it.
+  // A chunk may run past the item's end: what follows it in buf is written after it. Most items
+  // are one chunk, so the copy takes no branch that the varying lengths would mislead.
   const auto item = [&](size_t index) {
     const std::string_view text = items[index];
-    for (size_t done = 0; done < text.size(); done += 16)
-      std::memcpy(at + done, text.data() + done, 16);
+    std::memcpy(at, text.data(), kChunk);
+    for (size_t done = kChunk; done < text.size(); done += kChunk)
+      std::memcpy(at + done, text.data() + done, kChunk);
     copies[index] = std::string_view(at, text.size());
     at += text.size();
   };
@@ -279,7 +284,6 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
   if (!log.reader || !out.channel.device) return;
   TextReader& reader = *log.reader;
   PrinterDevice& device = *out.channel.device;
-  std::array<std::string_view, kRecordItems> items;
   std::array<char, kPlainRoom> buf;
   PlainEnds ends{};
   std::string* const to = &app.ShipToLines[1];
@@ -306,10 +310,9 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     shown = true;
   };
   NumberCounter next(run.number + 1);
-  while (reader.TakeLine(kRecordItems, items.data())) {
-    // The reader's views hold until it is called again: through the page header, whose failure
-    // may need the record shown.
-    held = items;
+  // The reader's views go straight to held: they hold until it is called again, through the page
+  // header, whose failure may need the record shown.
+  while (reader.TakeLine(kRecordItems, held.data())) {
     const std::string_view number = next.Text();
     ++run.number;
     kept = false;
@@ -344,7 +347,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     // held then has views that outlive the reader's next line, good until the next write.
     char* const room = device.KeepRoom(kPlainRoom);
     char* const lines = room != nullptr ? room : buf.data();
-    if (!PlainRecordLines(items, number, lines, ends, held)) {
+    if (!PlainRecordLines(held, number, lines, ends, held)) {
       show();
       std::copy(to, to + kShipToItems, entry.shipTo.begin());
       PrintRecord(app, out, run.number, entry);

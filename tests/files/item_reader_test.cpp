@@ -341,6 +341,58 @@ TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
   }
 }
 
+// Lines of nine items about as long as those whose items the wide instructions find (shorter
+// than 256 bytes), at each offset in a word of the block's maps, with empty items, items of
+// separators and one line alone in its file: each line's items are the ones written.
+TEST_P(LinesLikeItems, NineItemsAtEveryOffsetAndLength) {
+  Session s;
+  const auto nine = [](size_t length, size_t seed) {
+    std::vector<std::string> items(9);
+    // Quotes, commas and the CR LF take 28 bytes; the rest goes to the items in turn but one,
+    // which stays empty.
+    const size_t empty = (seed + 2) % 9;
+    for (size_t at = 0, i = seed % 9; at + 28 < length; ++at, i = (i + 4) % 9) {
+      if (i == empty) i = (i + 4) % 9;
+      items[i] += at % 13 == 0 ? ',' : at % 17 == 0 ? '\r' : at % 19 == 0 ? '\n' : 'a' + i;
+    }
+    return items;
+  };
+  const auto line = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "\"" : ",\"") + item + "\"";
+    return text + "\r\n";
+  };
+  for (size_t length = 248; length <= 264; ++length) {
+    std::string bytes;
+    std::vector<std::vector<std::string>> want;
+    for (size_t offset = 0; offset < 64; ++offset) {
+      const std::vector<std::string> filler(9, std::string(offset % 8, 'f'));
+      want.push_back(filler);
+      bytes += line(filler);
+      want.push_back(nine(length, offset));
+      bytes += line(want.back());
+      ASSERT_EQ(line(want.back()).size(), length);
+    }
+    for (const bool alone : {false, true}) {
+      if (alone) {
+        want.resize(1);
+        want[0] = nine(length, length);
+        bytes = line(want[0]);
+      }
+      s.WriteFile("data.shp", bytes);
+      std::unique_ptr<TextReader> reader;
+      ASSERT_EQ(TextReader::Open(s.dir, "data.shp", reader), 0);
+      for (size_t n = 0; n < want.size(); ++n) {
+        std::array<std::string_view, 9> views{};
+        ASSERT_TRUE(reader->TakeLine(9, views.data())) << length << " line " << n;
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), want[n])
+            << length << " line " << n;
+      }
+      EXPECT_TRUE(reader->AtEnd()) << length;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, LinesLikeItems, ::testing::Bool());
 
 // Every way the processor has gives the portable path's bits; ClassifyBlock is one of them.
