@@ -185,8 +185,10 @@ struct PrintRun {
 // codes or not. Into buf (kPlainRoom bytes): the items, views into a line of the reader with
 // kLineSlack readable after it, are copied in whole chunks of 32 bytes. The ends of the lines in
 // buf and where each item stands in it (good until buf is written again, unlike the reader's
-// views; copies may be items itself), or false.
+// views; copies may be items itself), or false. Of number, a NumberCounter's text, kNumberRead
+// bytes are read.
 constexpr size_t kChunk = 32;
+constexpr size_t kNumberRead = 16;  // the record number's text is copied as this many bytes
 static_assert(kLineSlack >= kChunk, "a chunk copied from the end of an item stays in the slack");
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
 using PlainEnds = std::array<size_t, 4>;
@@ -221,7 +223,8 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
   };
   *at++ = kCondensed;  // a control code: it takes no column
   put(kLabel);
-  put(number);
+  std::memcpy(at, number.data(), kNumberRead);  // a fixed copy, not a call
+  at += number.size();
   put(kCount);
   item(2);
   put(kDate);
@@ -251,20 +254,19 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
   return true;
 }
 
-// The number's text as NumberText gives it, counted up in place.
+// The number's text as NumberText gives it, counted up in place; kNumberRead bytes may be read
+// from the start of its text.
 class NumberCounter {
  public:
   explicit NumberCounter(int value) {
     const std::string text = NumberText(value);
-    begin_ = text_.size() - text.size();
+    begin_ = kEnd - text.size();
     std::memcpy(text_.data() + begin_, text.data(), text.size());
   }
-  std::string_view Text() const {
-    return std::string_view(text_.data() + begin_, text_.size() - begin_);
-  }
+  std::string_view Text() const { return std::string_view(text_.data() + begin_, kEnd - begin_); }
   // For a value at least 1, as the counter is made for: its text is " digits ".
   void Next() {
-    size_t at = text_.size() - 2;
+    size_t at = kEnd - 2;
     while (text_[at] == '9') text_[at--] = '0';
     if (text_[at] != ' ') {
       ++text_[at];
@@ -275,7 +277,8 @@ class NumberCounter {
   }
 
  private:
-  std::array<char, 24> text_{};
+  static constexpr size_t kEnd = 24;  // room for the text of any int
+  std::array<char, kEnd + kNumberRead> text_{};
   size_t begin_ = 0;
 };
 
@@ -310,6 +313,9 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     shown = true;
   };
   NumberCounter next(run.number + 1);
+  // The page header's line, its room kept from page to page, and the number of the next page.
+  std::string header;
+  NumberCounter nextPage(run.page + 1);
   // The reader's views go straight to held: they hold until it is called again, through the page
   // header, whose failure may need the record shown.
   while (reader.TakeLine(kRecordItems, held.data())) {
@@ -328,11 +334,13 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     if (++run.onPage > kRecordsPerPage) {
       run.onPage = 1;
       ++run.page;
-      std::string header(1, kFormFeed);  // a control code: it takes no column
+      header.assign(1, kFormFeed);  // a control code: it takes no column
       const std::string date = app.clock.DateText();
       const std::string time = app.clock.TimeText();
-      if (AppendPlainLine(header,
-                          {kHeaderTitle, date, " ", time, kHeaderPage, NumberText(run.page)})) {
+      const bool plain =
+          AppendPlainLine(header, {kHeaderTitle, date, " ", time, kHeaderPage, nextPage.Text()});
+      nextPage.Next();
+      if (plain) {
         send(header);
         send("\r\n");
         send("\r\n");
