@@ -553,92 +553,26 @@ std::string_view TextReader::TakeLineBytes(int items) {
   return line;
 }
 
-namespace {
-
-// The items of a line of the common shape, from pos (its first quote) on, by the block's map of
-// quotes: each item runs from one quote to the next.
-void ItemsByQuotes(const uint64_t* quoteMap, const char* buffer, size_t pos, unsigned items,
-                   std::string_view* out) {
-  size_t word = pos / 64;
-  uint64_t quotes = quoteMap[word] & (~uint64_t{0} << (pos % 64));
-  const auto nextQuote = [&]() {
-    while (quotes == 0) quotes = quoteMap[++word];
-    const size_t at = word * 64 + static_cast<size_t>(__builtin_ctzll(quotes));
-    quotes &= quotes - 1;
-    return at;
-  };
-  for (unsigned i = 0; i < items; ++i) {
-    const size_t open = nextQuote();
-    const size_t close = nextQuote();
-    out[i] = std::string_view(buffer + open + 1, close - open - 1);
-  }
-}
-
-#if defined(__x86_64__)
-
-// A line shorter than this has its quotes found by the wide instructions: each quote's offset in
-// the line then fits a byte, and its quotes are within the first four words from its start.
-constexpr size_t kWideLine = 256;
-
-// ItemsByQuotes for a line shorter than kWideLine bytes, without a branch the lengths of its items
-// could mislead: the quotes of each 64 bytes of the line, taken from the map a word and the next,
-// are packed as their offsets in the line (AVX-512 VBMI2 compress), one word after the other; each
-// item then runs from an even-numbered quote to the one after it. The map is read up to 5 words
-// past the line's first one, which the maps after it in the reader's vector hold at the end of a
-// block.
-__attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt"))) void ItemsByQuotesWide(
-    const uint64_t* quoteMap, const char* buffer, size_t pos, unsigned items,
-    std::string_view* out) {
-  const uint64_t* const words = quoteMap + pos / 64;
-  const unsigned shift = pos % 64;
-  alignas(64) uint8_t offsets[kWideLine + 64];
-  const __m512i step = _mm512_set1_epi8(64);
-  __m512i at = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47,
-                               46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30,
-                               29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
-                               12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-  size_t found = 0;
-  for (size_t chunk = 0; chunk < kWideLine / 64; ++chunk) {
-    // The line's bytes 64 * chunk to 64 * chunk + 63. Quotes after the line's end are packed
-    // after its own, never to be used.
-    const uint64_t bits = words[chunk] >> shift | (words[chunk + 1] << 1) << (63 - shift);
-    _mm512_storeu_si512(offsets + found, _mm512_maskz_compress_epi8(bits, at));
-    found += static_cast<size_t>(__builtin_popcountll(bits));
-    at = _mm512_add_epi8(at, step);
-  }
-  const char* const line = buffer + pos;
-  for (unsigned i = 0; i < items; ++i) {
-    const size_t open = offsets[2 * i];
-    const size_t close = offsets[2 * i + 1];
-    out[i] = std::string_view(line + open + 1, close - open - 1);
-  }
-}
-
-bool WideItems() {
-  static const bool wide =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("popcnt");
-  return wide && !PortableOnly();
-}
-
-#endif
-
-}  // namespace
-
 bool TextReader::TakeLine(int items, std::string_view* out) {
   const size_t end = CommonLineEnd(items);
   if (end == 0) return false;
   const auto wanted = static_cast<unsigned>(items);
   if (out != nullptr) {
-    const uint64_t* const quotes = bits_.data();  // the quotes' map comes first
-#if defined(__x86_64__)
-    if (end + 1 - pos_ < kWideLine && WideItems()) {
-      ItemsByQuotesWide(quotes, buffer_.data(), pos_, wanted, out);
-      pos_ = end + 1;
-      return true;
+    // The quotes of the line in turn: each item runs from one to the next.
+    size_t word = pos_ / kScanWindow;
+    const uint64_t* const marks = bits_.data();  // the quotes' map comes first
+    uint64_t quotes = marks[word] & (~uint64_t{0} << (pos_ % kScanWindow));
+    const auto nextQuote = [&]() {
+      while (quotes == 0) quotes = marks[++word];
+      const size_t at = word * kScanWindow + static_cast<size_t>(__builtin_ctzll(quotes));
+      quotes &= quotes - 1;
+      return at;
+    };
+    for (unsigned i = 0; i < wanted; ++i) {
+      const size_t open = nextQuote();
+      const size_t close = nextQuote();
+      out[i] = std::string_view(buffer_.data() + open + 1, close - open - 1);
     }
-#endif
-    ItemsByQuotes(quotes, buffer_.data(), pos_, wanted, out);
   }
   pos_ = end + 1;
   return true;

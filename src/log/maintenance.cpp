@@ -183,11 +183,11 @@ struct PrintRun {
 // byte takes more than a column and a CR takes the column back to 0, no item of such a line finds
 // too little room or reaches column 136, so the line is its items one after the other, control
 // codes or not. Into buf (kPlainRoom bytes): the items, views into a line of the reader with
-// kLineSlack readable after it, are copied in whole chunks of 32 bytes. The ends of the lines in
+// kLineSlack readable after it, are copied in whole chunks of 16 bytes. The ends of the lines in
 // buf and where each item stands in it (good until buf is written again, unlike the reader's
 // views; copies may be items itself), or false. Of number, a NumberCounter's text, kNumberRead
 // bytes are read.
-constexpr size_t kChunk = 32;
+constexpr size_t kChunk = 16;
 constexpr size_t kNumberRead = 16;  // the record number's text is copied as this many bytes
 static_assert(kLineSlack >= kChunk, "a chunk copied from the end of an item stays in the slack");
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
@@ -211,12 +211,10 @@ bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
     std::memcpy(at, text.data(), text.size());
     at += text.size();
   };
-  // A chunk may run past the item's end: what follows it in buf is written after it. Most items
-  // are one chunk, so the copy takes no branch that the varying lengths would mislead.
+  // A chunk may run past the item's end: what follows it in buf is written after it.
   const auto item = [&](size_t index) {
     const std::string_view text = items[index];
-    std::memcpy(at, text.data(), kChunk);
-    for (size_t done = kChunk; done < text.size(); done += kChunk)
+    for (size_t done = 0; done < text.size(); done += kChunk)
       std::memcpy(at + done, text.data() + done, kChunk);
     copies[index] = std::string_view(at, text.size());
     at += text.size();

@@ -341,9 +341,9 @@ TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
   }
 }
 
-// Lines of nine items about as long as those whose items the wide instructions find (shorter
-// than 256 bytes), at each offset in a word of the block's maps, with empty items, items of
-// separators and one line alone in its file: each line's items are the ones written.
+// Lines of nine items spanning four and five words of the block's maps, at each offset in a
+// word, with empty items, items of separators and one line alone in its file: each line's items
+// are the ones written.
 TEST_P(LinesLikeItems, NineItemsAtEveryOffsetAndLength) {
   Session s;
   const auto nine = [](size_t length, size_t seed) {
