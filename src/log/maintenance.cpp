@@ -191,6 +191,8 @@ constexpr size_t kChunk = 16;
 constexpr size_t kNumberRead = 16;  // the record number's text is copied as this many bytes
 static_assert(kLineSlack >= kChunk, "a chunk copied from the end of an item stays in the slack");
 constexpr size_t kPlainRoom = 4 * (kPrintWidth + 2) + 64;
+// The records whose room PrintPlainRecords asks the printer for at once: a page's.
+constexpr size_t kRoomRecords = kRecordsPerPage;
 using PlainEnds = std::array<size_t, 4>;
 
 bool PlainRecordLines(const std::array<std::string_view, kRecordItems>& items,
@@ -311,6 +313,18 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     shown = true;
   };
   NumberCounter next(run.number + 1);
+  // The room the printer keeps back, asked for a few records at once: their lines go one after
+  // the other in it, and are handed over before any other call on the printer (a page header, a
+  // check point, a record that is not plain) and at the end. Null: none asked for or given.
+  char* room = nullptr;
+  size_t roomUsed = 0;
+  size_t roomLeft = 0;  // the records it has room for still
+  const auto handOver = [&]() {
+    if (room == nullptr) return;
+    device.Kept(roomUsed);
+    room = nullptr;
+    roomUsed = 0;
+  };
   // The page header's line, its room kept from page to page, and the number of the next page.
   std::string header;
   NumberCounter nextPage(run.page + 1);
@@ -330,6 +344,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
       }
     };
     if (++run.onPage > kRecordsPerPage) {
+      handOver();
       run.onPage = 1;
       ++run.page;
       header.assign(1, kFormFeed);  // a control code: it takes no column
@@ -351,9 +366,17 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     // Built where the printer keeps its lines back when no write could fail there, so they are
     // copied once; else in buf and sent a write a line, as each line's report needs. Either way
     // held then has views that outlive the reader's next line, good until the next write.
-    char* const room = device.KeepRoom(kPlainRoom);
-    char* const lines = room != nullptr ? room : buf.data();
+    if (room == nullptr) {
+      room = device.KeepRoom(kRoomRecords * kPlainRoom);
+      roomLeft = kRoomRecords;
+      if (room == nullptr) {
+        room = device.KeepRoom(kPlainRoom);  // near the end of the printer's block
+        roomLeft = 1;
+      }
+    }
+    char* const lines = room != nullptr ? room + roomUsed : buf.data();
     if (!PlainRecordLines(held, number, lines, ends, held)) {
+      handOver();
       show();
       std::copy(to, to + kShipToItems, entry.shipTo.begin());
       PrintRecord(app, out, run.number, entry);
@@ -361,16 +384,19 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
     }
     next.Next();
     if (room != nullptr) {
-      device.Kept(ends.back());
+      roomUsed += ends.back();
+      if (--roomLeft == 0) handOver();
     } else {
       for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
         send(std::string_view(lines + from, ends[line] - from));
     }
     if (look.Due()) {
+      handOver();
       show();
       BeginStep(app);
     }
   }
+  handOver();
   show();
 }
 

@@ -481,6 +481,50 @@ TEST(PrintLog, ALongPrintoutServesF9AndShowsTheRecordBeingPrinted) {
   EXPECT_EQ(printed.back(), '\x12');
 }
 
+// A printout broken off at a look at the keyboard (as a signal ends the program there): every
+// record before the one the screen shows is in the printer's file, each whole and in order, though
+// the printer had kept them back, and so is the start of that one (a record read item by item is
+// shown before its last lines are sent).
+TEST(PrintLog, APrintoutBrokenOffAtALookHasPrintedEveryRecordBeforeTheOneShown) {
+  struct BrokenOff {};
+  class BreakingTerminal : public PrintWatcher {
+   public:
+    std::vector<Key> Wait(int64_t deadlineMs) override {
+      PrintWatcher::Wait(deadlineMs);
+      if (shown.size() == looks) throw BrokenOff{};
+      return {};
+    }
+    size_t looks = 0;
+  };
+  constexpr int kRecords = 20000;
+  for (const size_t looks : {size_t{8}, size_t{20}}) {
+    Session s;
+    s.WriteFile("ship.shp", NumberedLog(kRecords));
+    BusyClock clock;
+    BreakingTerminal terminal;
+    terminal.looks = looks;
+    {
+      App app(clock, terminal, s.dir, s.Path("printer.prn"));
+      terminal.app = &app;
+      PrepareState(app);
+      EXPECT_THROW(PrintLog(app), BrokenOff);
+    }
+    const std::string& held = terminal.held.back();
+    ASSERT_EQ(held.rfind("Company ", 0), 0u) << looks;
+    const int last = std::stoi(held.substr(8));
+    ASSERT_GT(last, 15) << "the look came before a page was printed";
+    ASSERT_LT(last, kRecords);
+    const std::string printed = s.Printed();
+    size_t at = 0;
+    for (int n = 1; n < last; ++n) {
+      at = printed.find(PrintedRecord(n, NumberedFields(n)), at);
+      ASSERT_NE(at, std::string::npos) << n << " of " << last;
+    }
+    const std::string first = PrintedRecord(last, NumberedFields(last));
+    EXPECT_NE(printed.find(first.substr(0, first.find("\r\n") + 2), at), std::string::npos) << last;
+  }
+}
+
 TEST(ArchiveLog, RenamesByTodayAndASecondArchiveTheSameDayFails) {
   Session s("12-14-1990", "09:05:27");
   const std::string first = NumberedLog(3);
