@@ -500,8 +500,8 @@ __attribute__((target(PARVELT_WIDE_SCAN))) long ScanLinesWide(const LineBits& bi
 #endif
 
 // ends is null, or has room for max offsets and 8 more: ScanEight writes eight at a time.
-long LineRun(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
-             size_t& end) {
+long RunOfLines(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
+                size_t& end) {
   if (pos / 64 >= bits.words) {
     end = pos;
     return 0;
@@ -537,8 +537,8 @@ size_t TextReader::CommonLineEnd(int items) {
     runItems_ = items;
     runStart_ = pos_;
     runAt_ = 0;
-    runCount_ = static_cast<size_t>(LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items),
-                                            kRunLines, runEnds_.data(), end));
+    runCount_ = static_cast<size_t>(RunOfLines(BitsOf(bits_), pos_, static_cast<unsigned>(items),
+                                               kRunLines, runEnds_.data(), end));
     if (runCount_ == 0) return 0;
   }
   return runEnds_[runAt_++] - 1;
@@ -555,6 +555,15 @@ std::string_view TextReader::TakeLineBytes(int items, LineMaps* maps) {
   const std::string_view line(buffer_.data() + pos_, end + 1 - pos_);
   pos_ = end + 1;
   return line;
+}
+
+size_t TextReader::TakeLines(int items, LineRun& run) {
+  if (TakeLineBytes(items, &run.maps).empty()) return 0;
+  run.ends = runEnds_.data() + runAt_ - 1;
+  const size_t lines = runCount_ - runAt_ + 1;
+  pos_ = runEnds_[runCount_ - 1];
+  runAt_ = runCount_;
+  return lines;
 }
 
 bool TextReader::TakeLine(int items, std::string_view* out) {
@@ -586,7 +595,8 @@ long TextReader::SkipLines(int items, long max) {
   if (items < 1 || max < 1 || Peek() != '"') return 0;
   if (!classified_) Classify();
   size_t end = pos_;
-  const long taken = LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items), max, nullptr, end);
+  const long taken =
+      RunOfLines(BitsOf(bits_), pos_, static_cast<unsigned>(items), max, nullptr, end);
   pos_ = end;
   return taken;
 }

@@ -1,5 +1,6 @@
-// The CSV export reads the log with the program's own item reader, a record at a time: a line of
-// the common shape straight from the reader's buffer, any other as a LogRecord. The CSV goes
+// The CSV export reads the log with the program's own item reader: lines of the common shape
+// straight from the reader's buffer (a checked run of them at a time where the processor's wide
+// instructions serve), any other record as a LogRecord. The CSV goes
 // into one output buffer written a megabyte at a time, so memory stays one read buffer and one
 // output buffer whatever the size of the log. A log cut short in its last record (a crash while
 // writing it, or a hand-edit) still gives every whole record before it.
@@ -304,6 +305,9 @@ void FixDate(char* out, const char* p) {
   }
 }
 
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line,
+                const TextReader::LineMaps* maps);
+
 #if defined(__x86_64__)
 
 // With AVX-512 where the processor has its byte compress (VBMI2), a line is worked on by the
@@ -383,6 +387,70 @@ PARVELT_WIDE bool AppendLineWide(CsvOut& out, std::string_view line,
   FixDate(begin, line.data());
   out.Commit(to);
   return true;
+}
+
+// A run of lines taken at once, each as AppendLine makes it. When every byte of the run but the
+// lines' CR LF is printable ASCII (as many bytes outside " " to "~" as two a line), the run is
+// copied in one pass over its words, without the quotes of the items that hold no comma, and each
+// line's date is then put in ISO order where its CSV begins; else line by line.
+PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scratch,
+                                const TextReader::LineRun& run, size_t lines,
+                                std::vector<uint64_t>& work) {
+  const TextReader::LineMaps& maps = run.maps;
+  const char* const block = maps.block;
+  const size_t start = maps.start;
+  const size_t end = run.ends[lines - 1];
+  const size_t first = start / 64;
+  const size_t words = (end - 1) / 64 + 1 - first;
+  const __m512i below = _mm512_set1_epi8(0x20);
+  const __m512i above = _mm512_set1_epi8(0x7E);
+  // The run's words' kept bytes, then where each word's copy begins in the output.
+  work.resize(2 * words);
+  uint64_t* const keep = work.data();
+  uint64_t* const outAt = keep + words;
+  uint64_t odd = 0;
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    const __m512i bytes = _mm512_loadu_si512(block + 64 * w);
+    const uint64_t in = Span(start, end, w);
+    odd += static_cast<uint64_t>(__builtin_popcountll(
+        (_mm512_cmplt_epu8_mask(bytes, below) | _mm512_cmpgt_epu8_mask(bytes, above)) & in));
+    keep[k] = in & ~maps.quote[w];
+  }
+  if (odd != 2 * lines) {
+    for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
+      TextReader::LineMaps line = maps;
+      line.start = from;
+      AppendLine(out, text, scratch, std::string_view(block + from, run.ends[i] - from), &line);
+    }
+    return;
+  }
+  // The quotes of an item holding a comma stay.
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    uint64_t commas = maps.comma[w] & (maps.inside[w] ^ maps.flip) & Span(start, end, w);
+    for (; commas != 0; commas &= commas - 1) {
+      const size_t comma = 64 * w + static_cast<size_t>(__builtin_ctzll(commas));
+      const size_t open = MapBitBefore(maps.quote, comma);
+      const size_t close = MapBitAfter(maps.quote, comma);
+      keep[open / 64 - first] |= uint64_t{1} << (open % 64);
+      keep[close / 64 - first] |= uint64_t{1} << (close % 64);
+    }
+  }
+  char* const begin = out.Room(end - start + 64);
+  char* to = begin;
+  for (size_t k = 0; k < words; ++k) {
+    outAt[k] = static_cast<uint64_t>(to - begin);
+    _mm512_storeu_si512(
+        to, _mm512_maskz_compress_epi8(keep[k], _mm512_loadu_si512(block + 64 * (first + k))));
+    to += __builtin_popcountll(keep[k]);
+  }
+  for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
+    const size_t k = from / 64 - first;
+    const uint64_t before = keep[k] & ((uint64_t{1} << (from % 64)) - 1);
+    FixDate(begin + outAt[k] + static_cast<size_t>(__builtin_popcountll(before)), block + from);
+  }
+  out.Commit(to);
 }
 
 #undef PARVELT_WIDE
@@ -475,11 +543,20 @@ int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& 
 #else
   const bool wide = false;
 #endif
-  TextReader::LineMaps maps;
+  TextReader::LineRun run;
+  std::vector<uint64_t> work;
   for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
-    if (const std::string_view whole = reader->TakeLineBytes(kRecordItems, wide ? &maps : nullptr);
-        !whole.empty()) {
-      AppendLine(csv, text, line, whole, wide ? &maps : nullptr);
+#if defined(__x86_64__)
+    if (wide) {
+      if (const size_t lines = reader->TakeLines(kRecordItems, run); lines > 0) {
+        AppendRunWide(csv, text, line, run, lines, work);
+        number += static_cast<long>(lines) - 1;
+        continue;
+      }
+    } else
+#endif
+        if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
+      AppendLine(csv, text, line, whole, nullptr);
       continue;
     }
     int got = 0;
