@@ -9,7 +9,8 @@
 # viewer.cpp: a fake clock, a terminal that hands over a key whenever one is waited for); the
 # others, and every floor, are the wall time of the whole process. Logs of 1,000,000 and
 # 5,000,000 records (field lengths varied) are made in a fresh folder under /tmp and deleted
-# afterwards; the page cache is warm.
+# afterwards; the page cache is warm, and each run starts with the dirty pages of the one before
+# written (sync).
 set -euo pipefail
 
 build=$(realpath -m "${1:-build}")
@@ -54,7 +55,10 @@ printf '%-40s %10s %-24s %10s %7s %s\n' task now floor "" ratio goal
 row() {
   local task=$1 goal=$2 floor_name=$3 t=() f=()
   for _ in $(seq "$runs"); do
+    # What the run before left for the disk is written first, so its writeback slows neither.
+    sync
     t+=("$(task_cmd)")
+    sync
     f+=("$(floor_cmd)")
   done
   local mt mf

@@ -46,6 +46,9 @@ tmx send-keys C-a
 wait_screen "Shipping Log Maintance"
 view=() wc=() print=() csv=() cat=()
 for _ in $(seq "$runs"); do
+  # Each timed run starts with what the one before left for the disk written, so that writeback
+  # slows neither a task nor its floor.
+  sync
   start=$(now)
   tmx send-keys v
   wait_screen "Total Number of Records  $records"
@@ -55,6 +58,7 @@ for _ in $(seq "$runs"); do
   wc+=("$(wall wc -l "$log")")
 
   rm -f "$BENCH_DIR/p.prn"
+  sync
   start=$(now)
   tmx send-keys p
   # The printout ends with the code that cancels condensed print.
@@ -65,8 +69,10 @@ for _ in $(seq "$runs"); do
   print+=("$(since "$start")")
   wait_screen "Shipping Log Maintance"
   rm -f "$BENCH_DIR/out.csv"
+  sync
   csv+=("$(cd "$BENCH_DIR" && out="$BENCH_DIR/out.csv" wall "$parvelt" --log-csv)")
   rm -f "$BENCH_DIR/out.cat"
+  sync
   cat+=("$(out="$BENCH_DIR/out.cat" wall cat "$log")")
   rm -f "$BENCH_DIR/out.csv" "$BENCH_DIR/out.cat"
 done

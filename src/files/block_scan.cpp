@@ -56,7 +56,8 @@ void ClassifySse2(const char* p, size_t words, const BlockBits& out) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const auto mask = [](__m128i bytes, __m128i of) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of))));
+    return static_cast<uint64_t>(
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, of))));
   };
   for (size_t w = 0; w < words; ++w, p += kWord) {
     uint64_t q = 0, c = 0, l = 0, r = 0;

@@ -1,6 +1,6 @@
 // The classification of a block of text 64 bytes at a time, one bit a byte: where its double
-// quotes, commas, LFs and CRs stand, and which bytes stand inside quotes. The reader takes whole lines
-// of its files by these bits instead of byte by byte.
+// quotes, commas, LFs and CRs stand, and which bytes stand inside quotes. The reader takes whole
+// lines of its files by these bits instead of byte by byte.
 #pragma once
 
 #include <cstddef>

@@ -351,13 +351,12 @@ __attribute__((always_inline)) inline bool ScanWord(const LineBits& bits, size_t
 }
 
 template <bool kRecord>
-__attribute__((always_inline)) inline long ScanRun(const LineBits& bits, size_t pos,
-                                                   unsigned items, long max, size_t* ends,
-                                                   size_t& end) {
+__attribute__((always_inline)) inline long ScanRun(const LineBits& bits, size_t pos, unsigned items,
+                                                   long max, size_t* ends, size_t& end) {
   size_t w = pos / 64;
   const unsigned shift = pos % 64;
-  Run run{(bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift,
-          0, 0, pos};
+  Run run{
+      (bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift, 0, 0, pos};
   for (uint64_t low = ~uint64_t{0} << shift; w < bits.words; ++w, low = ~uint64_t{0}) {
     if (!ScanWord<kRecord>(bits, w, low, items, max, ends, run)) break;
   }
@@ -413,8 +412,8 @@ PARVELT_WIDE uint64_t Lane7(__m512i x) {
 // them has its items; the run then goes on after them. Else false, and nothing has changed: the
 // words are for ScanWord, which finds where the run ends.
 template <bool kRecord>
-PARVELT_WIDE bool ScanEight(
-    const LineBits& bits, size_t w, unsigned items, long max, size_t* ends, Run& run) {
+PARVELT_WIDE bool ScanEight(const LineBits& bits, size_t w, unsigned items, long max, size_t* ends,
+                            Run& run) {
   const __m512i zero = _mm512_setzero_si512();
   const __m512i inside = _mm512_xor_si512(_mm512_loadu_si512(bits.inside + w),
                                           _mm512_set1_epi64(static_cast<int64_t>(run.flip)));
@@ -444,9 +443,8 @@ PARVELT_WIDE bool ScanEight(
   const __m512i all = _mm512_popcnt_epi64(sep);
   const __m512i below = _mm512_popcnt_epi64(_mm512_and_si512(sep, upTo));
   const __m512i through = Prefix(all);
-  const __m512i count = _mm512_add_epi64(
-      _mm512_add_epi64(_mm512_sub_epi64(through, all), below),
-      _mm512_set1_epi64(static_cast<int64_t>(run.seps)));
+  const __m512i count = _mm512_add_epi64(_mm512_add_epi64(_mm512_sub_epi64(through, all), below),
+                                         _mm512_set1_epi64(static_cast<int64_t>(run.seps)));
   const __m512i nth = Prefix(_mm512_maskz_mov_epi64(ended, one));  // the line end's number
   const __m512i wanted = _mm512_mullo_epi64(nth, _mm512_set1_epi64(items));
   if (_mm512_mask_cmpneq_epi64_mask(ended, count, wanted) != 0) return false;
@@ -456,14 +454,15 @@ PARVELT_WIDE bool ScanEight(
   const uint64_t total = Lane7(through);
   if (lines > 0) {
     // After each line end: its offset in the block and one.
-    const __m512i word = _mm512_add_epi64(_mm512_set1_epi64(static_cast<int64_t>(w * 64 + 1)),
-                                          _mm512_slli_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), 6));
+    const __m512i word =
+        _mm512_add_epi64(_mm512_set1_epi64(static_cast<int64_t>(w * 64 + 1)),
+                         _mm512_slli_epi64(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), 6));
     const __m512i first = _mm512_and_si512(lf, _mm512_sub_epi64(zero, lf));
     const __m512i at = _mm512_add_epi64(word, _mm512_popcnt_epi64(_mm512_sub_epi64(first, one)));
     const __m512i packed = _mm512_maskz_compress_epi64(ended, at);
     if constexpr (kRecord) _mm512_storeu_si512(ends + run.taken, packed);
-    run.last = static_cast<size_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(
-        _mm512_permutexvar_epi64(_mm512_set1_epi64(lines - 1), packed))));
+    run.last = static_cast<size_t>(_mm_cvtsi128_si64(
+        _mm512_castsi512_si128(_mm512_permutexvar_epi64(_mm512_set1_epi64(lines - 1), packed))));
     run.seps = run.seps + total - static_cast<uint64_t>(lines) * items;
   } else {
     run.seps += total;
@@ -478,8 +477,8 @@ __attribute__((target(PARVELT_WIDE_SCAN))) long ScanLinesWide(const LineBits& bi
                                                               size_t* ends, size_t& end) {
   size_t w = pos / 64;
   const unsigned shift = pos % 64;
-  Run run{(bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift,
-          0, 0, pos};
+  Run run{
+      (bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift, 0, 0, pos};
   bool going = ScanWord<kRecord>(bits, w++, ~uint64_t{0} << shift, items, max, ends, run);
   while (going && w < bits.words) {
     if (w + 8 <= bits.words && ScanEight<kRecord>(bits, w, items, max, ends, run)) {
@@ -501,8 +500,8 @@ __attribute__((target(PARVELT_WIDE_SCAN))) long ScanLinesWide(const LineBits& bi
 #endif
 
 // ends is null, or has room for max offsets and 8 more: ScanEight writes eight at a time.
-long LineRun(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
-             size_t& end) {
+long RunOfLines(const LineBits& bits, size_t pos, unsigned items, long max, size_t* ends,
+                size_t& end) {
   if (pos / 64 >= bits.words) {
     end = pos;
     return 0;
@@ -538,19 +537,33 @@ size_t TextReader::CommonLineEnd(int items) {
     runItems_ = items;
     runStart_ = pos_;
     runAt_ = 0;
-    runCount_ = static_cast<size_t>(LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items),
-                                            kRunLines, runEnds_.data(), end));
+    runCount_ = static_cast<size_t>(RunOfLines(BitsOf(bits_), pos_, static_cast<unsigned>(items),
+                                               kRunLines, runEnds_.data(), end));
     if (runCount_ == 0) return 0;
   }
   return runEnds_[runAt_++] - 1;
 }
 
-std::string_view TextReader::TakeLineBytes(int items) {
+std::string_view TextReader::TakeLineBytes(int items, LineMaps* maps) {
   const size_t end = CommonLineEnd(items);
   if (end == 0) return {};
+  if (maps != nullptr) {
+    const LineBits bits = BitsOf(bits_);
+    const bool opens = (bits.inside[pos_ / 64] >> (pos_ % 64) & 1) != 0;
+    *maps = {buffer_.data(), pos_, bits.quote, bits.comma, bits.inside, opens ? 0 : ~uint64_t{0}};
+  }
   const std::string_view line(buffer_.data() + pos_, end + 1 - pos_);
   pos_ = end + 1;
   return line;
+}
+
+size_t TextReader::TakeLines(int items, LineRun& run) {
+  if (TakeLineBytes(items, &run.maps).empty()) return 0;
+  run.ends = runEnds_.data() + runAt_ - 1;
+  const size_t lines = runCount_ - runAt_ + 1;
+  pos_ = runEnds_[runCount_ - 1];
+  runAt_ = runCount_;
+  return lines;
 }
 
 bool TextReader::TakeLine(int items, std::string_view* out) {
@@ -582,7 +595,8 @@ long TextReader::SkipLines(int items, long max) {
   if (items < 1 || max < 1 || Peek() != '"') return 0;
   if (!classified_) Classify();
   size_t end = pos_;
-  const long taken = LineRun(BitsOf(bits_), pos_, static_cast<unsigned>(items), max, nullptr, end);
+  const long taken =
+      RunOfLines(BitsOf(bits_), pos_, static_cast<unsigned>(items), max, nullptr, end);
   pos_ = end;
   return taken;
 }

@@ -1,5 +1,6 @@
-// The CSV export reads the log with the program's own item reader, a record at a time: a line of
-// the common shape straight from the reader's buffer, any other as a LogRecord. The CSV goes
+// The CSV export reads the log with the program's own item reader: lines of the common shape
+// straight from the reader's buffer (a checked run of them at a time where the processor's wide
+// instructions serve), any other record as a LogRecord. The CSV goes
 // into one output buffer written a megabyte at a time, so memory stays one read buffer and one
 // output buffer whatever the size of the log. A log cut short in its last record (a crash while
 // writing it, or a hand-edit) still gives every whole record before it.
@@ -287,71 +288,189 @@ char* Compact(char* to, const char* p, size_t size, const LineBits& dropped) {
   return CopyChunks(to, p + from, size - from);
 }
 
-#if defined(__x86_64__)
-
-// The same two with AVX-512 where the processor has its byte compress (VBMI2): the marks from
-// four compares and a carry-less multiplication a 64-byte word of the line, the copy one
-// compress a word.
-#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,pclmul,popcnt")))
-
-PARVELT_WIDE LineMarks MarkLineWide(const char* p, size_t size) {
-  LineMarks marks;
-  const size_t items = size - 2;
-  const __m512i below = _mm512_set1_epi8(0x20);
-  const __m512i del = _mm512_set1_epi8(0x7F);
-  const __m512i quoteByte = _mm512_set1_epi8('"');
-  const __m512i commaByte = _mm512_set1_epi8(',');
-  const __m128i ones = _mm_set1_epi8(-1);
-  uint64_t bad = 0;
-  uint64_t parity = 0;  // all ones when an odd number of quotes stand before the word
-  for (size_t w = 0; w * 64 < items; ++w) {
-    const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
-    const uint64_t data = DataBits(items, w);
-    const uint64_t quote = _mm512_mask_cmpeq_epi8_mask(data, bytes, quoteByte);
-    bad |= (_mm512_cmplt_epi8_mask(bytes, below) | _mm512_cmpeq_epi8_mask(bytes, del)) & data;
-    // The inside of the quotes by one carry-less multiplication, as the reader's classifier.
-    const uint64_t raw = static_cast<uint64_t>(_mm_cvtsi128_si64(
-        _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<int64_t>(quote)), ones, 0)));
-    marks.quote[w] = quote;
-    marks.commaInside[w] = _mm512_mask_cmpeq_epi8_mask(data, bytes, commaByte) & (raw ^ parity);
-    parity ^= static_cast<uint64_t>(-static_cast<int64_t>(raw >> 63));
-  }
-  marks.ascii = bad == 0;
-  return marks;
-}
-
-PARVELT_WIDE char* CompactWide(char* to, const char* p, size_t size, const LineBits& dropped) {
-  for (size_t w = 0; w * 64 < size; ++w) {
-    const uint64_t keep = ~dropped[w] & DataBits(size, w);
-    const __m512i bytes = _mm512_loadu_si512(p + 64 * w);
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep, bytes));
-    to += __builtin_popcountll(keep);
-  }
-  return to;
-}
-
-#undef PARVELT_WIDE
-
-bool UseWide() {
-  static const bool wide =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("pclmul");
-  return wide && !PortableOnly();
-}
-
-#endif
-
 bool IsUsDate(const char* p) {
   return p[2] == '-' && p[5] == '-' && IsDigits(std::string_view(p, 2)) &&
          IsDigits(std::string_view(p + 3, 2)) && IsDigits(std::string_view(p + 6, 4));
 }
 
+// A line is at least nine empty items long, so its first twelve bytes are there: the date of the
+// usual form in its first item, written at out as the line's CSV begins, in ISO order.
+void FixDate(char* out, const char* p) {
+  if (p[11] == '"' && p[12] == ',' && IsUsDate(p + 1)) {
+    std::memcpy(out, p + 7, 4);
+    out[4] = '-';
+    std::memcpy(out + 5, p + 1, 2);
+    out[7] = '-';
+    std::memcpy(out + 8, p + 4, 2);
+  }
+}
+
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line,
+                const TextReader::LineMaps* maps);
+
+#if defined(__x86_64__)
+
+// With AVX-512 where the processor has its byte compress (VBMI2), a line is worked on by the
+// reader's bit maps of its block, in the block's own 64-byte words: one compare a word for the
+// printable check, and one compress a word for the copy.
+#define PARVELT_WIDE __attribute__((target("avx512f,avx512bw,avx512vbmi2,popcnt")))
+
+// The bits of word w for the bytes from `from` up to (not including) `to`.
+inline uint64_t Span(size_t from, size_t to, size_t w) {
+  const size_t base = 64 * w;
+  const uint64_t below = to >= base + 64 ? ~uint64_t{0}
+                         : to > base     ? (uint64_t{1} << (to - base)) - 1
+                                         : 0;
+  const uint64_t above = from <= base       ? ~uint64_t{0}
+                         : from < base + 64 ? ~uint64_t{0} << (from - base)
+                                            : 0;
+  return below & above;
+}
+
+// The set bit of map nearest before, and nearest after, bit at (there is one each way).
+size_t MapBitBefore(const uint64_t* map, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = map[w] & ((uint64_t{1} << (at % 64)) - 1);
+  while (word == 0) word = map[--w];
+  return w * 64 + 63 - static_cast<size_t>(__builtin_clzll(word));
+}
+size_t MapBitAfter(const uint64_t* map, size_t at) {
+  size_t w = at / 64;
+  uint64_t word = at % 64 == 63 ? 0 : map[w] & (~uint64_t{1} << (at % 64));
+  while (word == 0) word = map[++w];
+  return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
+}
+
+// AppendLine's work on a line of at most kLookBytes by its maps; false when the line holds a byte
+// that is not printable ASCII (nothing is written), which goes item by item.
+PARVELT_WIDE bool AppendLineWide(CsvOut& out, std::string_view line,
+                                 const TextReader::LineMaps& maps) {
+  constexpr size_t kWords = kLookBytes / 64 + 1;  // a line may start anywhere in a word
+  const char* const block = maps.block;
+  const size_t start = maps.start;
+  const size_t end = start + line.size();
+  const size_t data = end - 2;  // the CR LF is not looked at
+  const size_t first = start / 64;
+  const size_t words = (end - 1) / 64 + 1 - first;
+  const __m512i below = _mm512_set1_epi8(0x20);
+  const __m512i above = _mm512_set1_epi8(0x7E);
+  uint64_t bad = 0;
+  std::array<uint64_t, kWords> dropped;
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    const __m512i bytes = _mm512_loadu_si512(block + 64 * w);
+    const uint64_t inData = Span(start, data, w);
+    bad |= (_mm512_cmplt_epu8_mask(bytes, below) | _mm512_cmpgt_epu8_mask(bytes, above)) & inData;
+    dropped[k] = maps.quote[w] & inData;
+  }
+  if (bad != 0) return false;
+  // The quotes of an item holding a comma stay.
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    uint64_t commas = maps.comma[w] & (maps.inside[w] ^ maps.flip) & Span(start, data, w);
+    for (; commas != 0; commas &= commas - 1) {
+      const size_t comma = 64 * w + static_cast<size_t>(__builtin_ctzll(commas));
+      const size_t open = MapBitBefore(maps.quote, comma);
+      const size_t close = MapBitAfter(maps.quote, comma);
+      dropped[open / 64 - first] &= ~(uint64_t{1} << (open % 64));
+      dropped[close / 64 - first] &= ~(uint64_t{1} << (close % 64));
+    }
+  }
+  char* const begin = out.Room(line.size() + 64);
+  char* to = begin;
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    const uint64_t keep = ~dropped[k] & Span(start, end, w);
+    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep, _mm512_loadu_si512(block + 64 * w)));
+    to += __builtin_popcountll(keep);
+  }
+  FixDate(begin, line.data());
+  out.Commit(to);
+  return true;
+}
+
+// A run of lines taken at once, each as AppendLine makes it. When every byte of the run but the
+// lines' CR LF is printable ASCII (as many bytes outside " " to "~" as two a line), the run is
+// copied in one pass over its words, without the quotes of the items that hold no comma, and each
+// line's date is then put in ISO order where its CSV begins; else line by line.
+PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scratch,
+                                const TextReader::LineRun& run, size_t lines,
+                                std::vector<uint64_t>& work) {
+  const TextReader::LineMaps& maps = run.maps;
+  const char* const block = maps.block;
+  const size_t start = maps.start;
+  const size_t end = run.ends[lines - 1];
+  const size_t first = start / 64;
+  const size_t words = (end - 1) / 64 + 1 - first;
+  const __m512i below = _mm512_set1_epi8(0x20);
+  const __m512i above = _mm512_set1_epi8(0x7E);
+  // The run's words' kept bytes, then where each word's copy begins in the output.
+  work.resize(2 * words);
+  uint64_t* const keep = work.data();
+  uint64_t* const outAt = keep + words;
+  uint64_t odd = 0;
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    const __m512i bytes = _mm512_loadu_si512(block + 64 * w);
+    const uint64_t in = Span(start, end, w);
+    odd += static_cast<uint64_t>(__builtin_popcountll(
+        (_mm512_cmplt_epu8_mask(bytes, below) | _mm512_cmpgt_epu8_mask(bytes, above)) & in));
+    keep[k] = in & ~maps.quote[w];
+  }
+  if (odd != 2 * lines) {
+    for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
+      TextReader::LineMaps line = maps;
+      line.start = from;
+      AppendLine(out, text, scratch, std::string_view(block + from, run.ends[i] - from), &line);
+    }
+    return;
+  }
+  // The quotes of an item holding a comma stay.
+  for (size_t k = 0; k < words; ++k) {
+    const size_t w = first + k;
+    uint64_t commas = maps.comma[w] & (maps.inside[w] ^ maps.flip) & Span(start, end, w);
+    for (; commas != 0; commas &= commas - 1) {
+      const size_t comma = 64 * w + static_cast<size_t>(__builtin_ctzll(commas));
+      const size_t open = MapBitBefore(maps.quote, comma);
+      const size_t close = MapBitAfter(maps.quote, comma);
+      keep[open / 64 - first] |= uint64_t{1} << (open % 64);
+      keep[close / 64 - first] |= uint64_t{1} << (close % 64);
+    }
+  }
+  char* const begin = out.Room(end - start + 64);
+  char* to = begin;
+  for (size_t k = 0; k < words; ++k) {
+    outAt[k] = static_cast<uint64_t>(to - begin);
+    _mm512_storeu_si512(
+        to, _mm512_maskz_compress_epi8(keep[k], _mm512_loadu_si512(block + 64 * (first + k))));
+    to += __builtin_popcountll(keep[k]);
+  }
+  for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
+    const size_t k = from / 64 - first;
+    const uint64_t before = keep[k] & ((uint64_t{1} << (from % 64)) - 1);
+    FixDate(begin + outAt[k] + static_cast<size_t>(__builtin_popcountll(before)), block + from);
+  }
+  out.Commit(to);
+}
+
+#undef PARVELT_WIDE
+
+bool UseWide() {
+  static const bool wide = __builtin_cpu_supports("avx512f") &&
+                           __builtin_cpu_supports("avx512bw") &&
+                           __builtin_cpu_supports("avx512vbmi2");
+  return wide && !PortableOnly();
+}
+
+#endif
+
 // A line of the common shape as its CSV. The line is the CSV already but for its quotes: a
 // quoted item of the log holds no double quote, and a printable ASCII item no line break, so only
 // an item holding a comma keeps its quotes; the rest are dropped, and a date of the usual form is
 // then put in ISO order where it stands. A line with other bytes, or longer than kLookBytes, goes
-// item by item.
-void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line) {
+// item by item. maps, when not null, are the line's in the reader's block, for the wide way.
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line,
+                const TextReader::LineMaps* maps) {
   const char* p = line.data();
   const size_t size = line.size();
   const auto byFields = [&] {
@@ -360,27 +479,17 @@ void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::strin
   };
   if (size > kLookBytes) return byFields();
 #if defined(__x86_64__)
-  const bool wide = UseWide();
-  const LineMarks marks = wide ? MarkLineWide(p, size) : MarkLine(p, size);
-#else
-  const LineMarks marks = MarkLine(p, size);
+  if (maps != nullptr) {
+    if (!AppendLineWide(out, line, *maps)) byFields();
+    return;
+  }
 #endif
+  const LineMarks marks = MarkLine(p, size);
   if (!marks.ascii) return byFields();
   const LineBits dropped = DroppedQuotes(marks);
   char* start = out.Room(size + 64);
-#if defined(__x86_64__)
-  char* end = wide ? CompactWide(start, p, size, dropped) : Compact(start, p, size, dropped);
-#else
   char* end = Compact(start, p, size, dropped);
-#endif
-  // A line is at least nine empty items long, so its first twelve bytes are there.
-  if (p[11] == '"' && p[12] == ',' && IsUsDate(p + 1)) {
-    std::memcpy(start, p + 7, 4);
-    start[4] = '-';
-    std::memcpy(start + 5, p + 1, 2);
-    start[7] = '-';
-    std::memcpy(start + 8, p + 4, 2);
-  }
+  FixDate(start, p);
   out.Commit(end);
 }
 
@@ -429,9 +538,25 @@ int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& 
   LogRecord record;
   const RecordSlots slots = SlotsOf(record);
   std::string line, text;
+#if defined(__x86_64__)
+  const bool wide = UseWide();
+#else
+  const bool wide = false;
+#endif
+  TextReader::LineRun run;
+  std::vector<uint64_t> work;
   for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
-    if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
-      AppendLine(csv, text, line, whole);
+#if defined(__x86_64__)
+    if (wide) {
+      if (const size_t lines = reader->TakeLines(kRecordItems, run); lines > 0) {
+        AppendRunWide(csv, text, line, run, lines, work);
+        number += static_cast<long>(lines) - 1;
+        continue;
+      }
+    } else
+#endif
+        if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
+      AppendLine(csv, text, line, whole, nullptr);
       continue;
     }
     int got = 0;

@@ -136,6 +136,10 @@ TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
        "2027-01-02,\"Caf\xC3\xA9, Ren\xC3\xA9\",3,a,b,c,d,e,f\r\n"},
       {{"01-02-2027", "two\nlines", "3", "tab\there", "b", "c", "d", "e", "\x7F~"},
        "2027-01-02,\"two\nlines\",3,tab\there,b,c,d,e,\xE2\x8C\x82~\r\n"},
+      {{"01-02-2027", "t", "3", "a", "b", "c", "d", "e", "del\x7F"},
+       "2027-01-02,t,3,a,b,c,d,e,del\xE2\x8C\x82\r\n"},
+      {{"01-02-2027", "t", "3", "a", "b", "c", "d", "e", "unit\x1F"},
+       "2027-01-02,t,3,a,b,c,d,e,unit\xE2\x96\xBC\r\n"},
       {{"01-02-2027", "'single'", "3", " lead", "trail ", "c", "d", "e", "~ !"},
        "2027-01-02,'single',3, lead,trail ,c,d,e,~ !\r\n"},
   };
