@@ -313,6 +313,12 @@ struct Run {
   size_t last;
 };
 
+// The run from the first quote of a line at pos, nothing taken yet.
+inline Run StartRun(const LineBits& bits, size_t pos) {
+  const uint64_t opens = bits.inside[pos / 64] >> (pos % 64) & 1;
+  return {opens != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << (pos % 64), 0, 0, pos};
+}
+
 // Word w of the run, low masking off the bytes before its start: false when the run ends there.
 template <bool kRecord>
 __attribute__((always_inline)) inline bool ScanWord(const LineBits& bits, size_t w, uint64_t low,
@@ -355,8 +361,7 @@ __attribute__((always_inline)) inline long ScanRun(const LineBits& bits, size_t 
                                                    long max, size_t* ends, size_t& end) {
   size_t w = pos / 64;
   const unsigned shift = pos % 64;
-  Run run{
-      (bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift, 0, 0, pos};
+  Run run = StartRun(bits, pos);
   for (uint64_t low = ~uint64_t{0} << shift; w < bits.words; ++w, low = ~uint64_t{0}) {
     if (!ScanWord<kRecord>(bits, w, low, items, max, ends, run)) break;
   }
@@ -477,8 +482,7 @@ __attribute__((target(PARVELT_WIDE_SCAN))) long ScanLinesWide(const LineBits& bi
                                                               size_t* ends, size_t& end) {
   size_t w = pos / 64;
   const unsigned shift = pos % 64;
-  Run run{
-      (bits.inside[w] >> shift & 1) != 0 ? 0 : ~uint64_t{0}, 0, 0, uint64_t{1} << shift, 0, 0, pos};
+  Run run = StartRun(bits, pos);
   bool going = ScanWord<kRecord>(bits, w++, ~uint64_t{0} << shift, items, max, ends, run);
   while (going && w < bits.words) {
     if (w + 8 <= bits.words && ScanEight<kRecord>(bits, w, items, max, ends, run)) {
@@ -544,21 +548,20 @@ size_t TextReader::CommonLineEnd(int items) {
   return runEnds_[runAt_++] - 1;
 }
 
-std::string_view TextReader::TakeLineBytes(int items, LineMaps* maps) {
+std::string_view TextReader::TakeLineBytes(int items) {
   const size_t end = CommonLineEnd(items);
   if (end == 0) return {};
-  if (maps != nullptr) {
-    const LineBits bits = BitsOf(bits_);
-    const bool opens = (bits.inside[pos_ / 64] >> (pos_ % 64) & 1) != 0;
-    *maps = {buffer_.data(), pos_, bits.quote, bits.comma, bits.inside, opens ? 0 : ~uint64_t{0}};
-  }
   const std::string_view line(buffer_.data() + pos_, end + 1 - pos_);
   pos_ = end + 1;
   return line;
 }
 
 size_t TextReader::TakeLines(int items, LineRun& run) {
-  if (TakeLineBytes(items, &run.maps).empty()) return 0;
+  if (CommonLineEnd(items) == 0) return 0;
+  const LineBits bits = BitsOf(bits_);
+  const bool opens = (bits.inside[pos_ / 64] >> (pos_ % 64) & 1) != 0;
+  run.maps = {buffer_.data(), pos_, bits.quote, bits.comma, bits.inside, opens ? 0 : ~uint64_t{0}};
+  // CommonLineEnd has counted the first line as taken: the run's rest go with it.
   run.ends = runEnds_.data() + runAt_ - 1;
   const size_t lines = runCount_ - runAt_ + 1;
   pos_ = runEnds_[runCount_ - 1];

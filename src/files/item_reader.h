@@ -57,23 +57,22 @@ class TextReader {
   // call on the reader; empty when the line is for ReadItem. The kLineSlack bytes after it may be
   // read too (they are within the buffer, though none of the line's), so a caller may copy it in
   // whole words; so may the items TakeLine gives.
-  // Where such a line stands in the block's bit maps (files/block_scan.h), for a caller that
-  // works on it by them: bit i of word w of each map is for byte 64 * w + i of block, and the
-  // inside of the line's quotes is inside ^ flip. Good until the next call on the reader.
+  std::string_view TakeLineBytes(int items);
+  // The lines of that shape that follow, taken at once: as many as the reader has checked ahead
+  // (at most kRunLines), the first from maps.start and each one after the end of the one before,
+  // ends[i] the offset in maps.block after the LF of line i; how many, 0 when the next line is for
+  // ReadItem. The kLineSlack bytes after the last may be read. maps says where the lines stand in
+  // the block's bit maps (files/block_scan.h), for a caller that works on them by those: bit i of
+  // word w of each map is for byte 64 * w + i of block, and the inside of the lines' quotes is
+  // inside ^ flip. Good until the next call on the reader.
   struct LineMaps {
     const char* block = nullptr;
-    size_t start = 0;  // the line's first byte in block
+    size_t start = 0;  // the first line's first byte in block
     const uint64_t* quote = nullptr;
     const uint64_t* comma = nullptr;
     const uint64_t* inside = nullptr;
     uint64_t flip = 0;
   };
-  std::string_view TakeLineBytes(int items, LineMaps* maps = nullptr);
-  // The lines of that shape that follow, taken at once: as many as the reader has checked ahead
-  // (at most kRunLines), the first from maps.start and each one after the end of the one before,
-  // ends[i] the offset in maps.block after the LF of line i; how many, 0 when the next line is for
-  // ReadItem. The kLineSlack bytes after the last may be read. Good until the next call on the
-  // reader.
   struct LineRun {
     LineMaps maps;
     const size_t* ends = nullptr;

@@ -305,9 +305,6 @@ void FixDate(char* out, const char* p) {
   }
 }
 
-void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line,
-                const TextReader::LineMaps* maps);
-
 #if defined(__x86_64__)
 
 // With AVX-512 where the processor has its byte compress (VBMI2), a line is worked on by the
@@ -341,58 +338,11 @@ size_t MapBitAfter(const uint64_t* map, size_t at) {
   return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
 }
 
-// AppendLine's work on a line of at most kLookBytes by its maps; false when the line holds a byte
-// that is not printable ASCII (nothing is written), which goes item by item.
-PARVELT_WIDE bool AppendLineWide(CsvOut& out, std::string_view line,
-                                 const TextReader::LineMaps& maps) {
-  constexpr size_t kWords = kLookBytes / 64 + 1;  // a line may start anywhere in a word
-  const char* const block = maps.block;
-  const size_t start = maps.start;
-  const size_t end = start + line.size();
-  const size_t data = end - 2;  // the CR LF is not looked at
-  const size_t first = start / 64;
-  const size_t words = (end - 1) / 64 + 1 - first;
-  const __m512i below = _mm512_set1_epi8(0x20);
-  const __m512i above = _mm512_set1_epi8(0x7E);
-  uint64_t bad = 0;
-  std::array<uint64_t, kWords> dropped;
-  for (size_t k = 0; k < words; ++k) {
-    const size_t w = first + k;
-    const __m512i bytes = _mm512_loadu_si512(block + 64 * w);
-    const uint64_t inData = Span(start, data, w);
-    bad |= (_mm512_cmplt_epu8_mask(bytes, below) | _mm512_cmpgt_epu8_mask(bytes, above)) & inData;
-    dropped[k] = maps.quote[w] & inData;
-  }
-  if (bad != 0) return false;
-  // The quotes of an item holding a comma stay.
-  for (size_t k = 0; k < words; ++k) {
-    const size_t w = first + k;
-    uint64_t commas = maps.comma[w] & (maps.inside[w] ^ maps.flip) & Span(start, data, w);
-    for (; commas != 0; commas &= commas - 1) {
-      const size_t comma = 64 * w + static_cast<size_t>(__builtin_ctzll(commas));
-      const size_t open = MapBitBefore(maps.quote, comma);
-      const size_t close = MapBitAfter(maps.quote, comma);
-      dropped[open / 64 - first] &= ~(uint64_t{1} << (open % 64));
-      dropped[close / 64 - first] &= ~(uint64_t{1} << (close % 64));
-    }
-  }
-  char* const begin = out.Room(line.size() + 64);
-  char* to = begin;
-  for (size_t k = 0; k < words; ++k) {
-    const size_t w = first + k;
-    const uint64_t keep = ~dropped[k] & Span(start, end, w);
-    _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(keep, _mm512_loadu_si512(block + 64 * w)));
-    to += __builtin_popcountll(keep);
-  }
-  FixDate(begin, line.data());
-  out.Commit(to);
-  return true;
-}
-
 // A run of lines taken at once, each as AppendLine makes it. When every byte of the run but the
 // lines' CR LF is printable ASCII (as many bytes outside " " to "~" as two a line), the run is
 // copied in one pass over its words, without the quotes of the items that hold no comma, and each
-// line's date is then put in ISO order where its CSV begins; else line by line.
+// line's date is then put in ISO order where its CSV begins; else each line goes so on its own,
+// and one with other bytes item by item.
 PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scratch,
                                 const TextReader::LineRun& run, size_t lines,
                                 std::vector<uint64_t>& work) {
@@ -418,10 +368,16 @@ PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scr
     keep[k] = in & ~maps.quote[w];
   }
   if (odd != 2 * lines) {
+    if (lines == 1) {
+      AppendRecord(scratch, text, ItemsOf(std::string_view(block + start, end - start)));
+      out.Append(scratch);
+      return;
+    }
     for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
-      TextReader::LineMaps line = maps;
-      line.start = from;
-      AppendLine(out, text, scratch, std::string_view(block + from, run.ends[i] - from), &line);
+      TextReader::LineRun line = run;
+      line.maps.start = from;
+      line.ends = run.ends + i;
+      AppendRunWide(out, text, scratch, line, 1, work);
     }
     return;
   }
@@ -468,9 +424,8 @@ bool UseWide() {
 // quoted item of the log holds no double quote, and a printable ASCII item no line break, so only
 // an item holding a comma keeps its quotes; the rest are dropped, and a date of the usual form is
 // then put in ISO order where it stands. A line with other bytes, or longer than kLookBytes, goes
-// item by item. maps, when not null, are the line's in the reader's block, for the wide way.
-void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line,
-                const TextReader::LineMaps* maps) {
+// item by item.
+void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::string_view line) {
   const char* p = line.data();
   const size_t size = line.size();
   const auto byFields = [&] {
@@ -478,12 +433,6 @@ void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::strin
     out.Append(scratch);
   };
   if (size > kLookBytes) return byFields();
-#if defined(__x86_64__)
-  if (maps != nullptr) {
-    if (!AppendLineWide(out, line, *maps)) byFields();
-    return;
-  }
-#endif
   const LineMarks marks = MarkLine(p, size);
   if (!marks.ascii) return byFields();
   const LineBits dropped = DroppedQuotes(marks);
@@ -546,17 +495,16 @@ int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& 
   TextReader::LineRun run;
   std::vector<uint64_t> work;
   for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
-#if defined(__x86_64__)
     if (wide) {
+#if defined(__x86_64__)
       if (const size_t lines = reader->TakeLines(kRecordItems, run); lines > 0) {
         AppendRunWide(csv, text, line, run, lines, work);
         number += static_cast<long>(lines) - 1;
         continue;
       }
-    } else
 #endif
-        if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
-      AppendLine(csv, text, line, whole, nullptr);
+    } else if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
+      AppendLine(csv, text, line, whole);
       continue;
     }
     int got = 0;
