@@ -338,14 +338,12 @@ size_t MapBitAfter(const uint64_t* map, size_t at) {
   return w * 64 + static_cast<size_t>(__builtin_ctzll(word));
 }
 
-// A run of lines taken at once, each as AppendLine makes it. When every byte of the run but the
-// lines' CR LF is printable ASCII (as many bytes outside " " to "~" as two a line), the run is
+// A run of lines taken at once, each as AppendLine makes it, when every byte of the run but the
+// lines' CR LF is printable ASCII (as many bytes outside " " to "~" as two a line): the run is
 // copied in one pass over its words, without the quotes of the items that hold no comma, and each
-// line's date is then put in ISO order where its CSV begins; else each line goes so on its own,
-// and one with other bytes item by item.
-PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scratch,
-                                const TextReader::LineRun& run, size_t lines,
-                                std::vector<uint64_t>& work) {
+// line's date is then put in ISO order where its CSV begins. Else false, and nothing is written.
+PARVELT_WIDE bool ConvertRun(CsvOut& out, const TextReader::LineRun& run, size_t lines,
+                             std::vector<uint64_t>& work) {
   const TextReader::LineMaps& maps = run.maps;
   const char* const block = maps.block;
   const size_t start = maps.start;
@@ -367,20 +365,7 @@ PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scr
         (_mm512_cmplt_epu8_mask(bytes, below) | _mm512_cmpgt_epu8_mask(bytes, above)) & in));
     keep[k] = in & ~maps.quote[w];
   }
-  if (odd != 2 * lines) {
-    if (lines == 1) {
-      AppendRecord(scratch, text, ItemsOf(std::string_view(block + start, end - start)));
-      out.Append(scratch);
-      return;
-    }
-    for (size_t i = 0, from = start; i < lines; from = run.ends[i++]) {
-      TextReader::LineRun line = run;
-      line.maps.start = from;
-      line.ends = run.ends + i;
-      AppendRunWide(out, text, scratch, line, 1, work);
-    }
-    return;
-  }
+  if (odd != 2 * lines) return false;
   // The quotes of an item holding a comma stay.
   for (size_t k = 0; k < words; ++k) {
     const size_t w = first + k;
@@ -407,6 +392,25 @@ PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scr
     FixDate(begin + outAt[k] + static_cast<size_t>(__builtin_popcountll(before)), block + from);
   }
   out.Commit(to);
+  return true;
+}
+
+// The run converted at once where it can be; else a line at a time, a line holding a byte outside
+// the printable range item by item.
+PARVELT_WIDE void AppendRunWide(CsvOut& out, std::string& text, std::string& scratch,
+                                const TextReader::LineRun& run, size_t lines,
+                                std::vector<uint64_t>& work) {
+  if (ConvertRun(out, run, lines, work)) return;
+  for (size_t i = 0, from = run.maps.start; i < lines; from = run.ends[i++]) {
+    TextReader::LineRun line = run;
+    line.maps.start = from;
+    line.ends = run.ends + i;
+    if (!ConvertRun(out, line, 1, work)) {
+      AppendRecord(scratch, text,
+                   ItemsOf(std::string_view(run.maps.block + from, run.ends[i] - from)));
+      out.Append(scratch);
+    }
+  }
 }
 
 #undef PARVELT_WIDE
