@@ -92,7 +92,11 @@ row "--log-csv > /dev/null, 1000000" "10x" "wc -l"
 task_cmd() { rm -f "$dir/printout.prn" && bench_phase print print "$dir"; }
 floor_cmd() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
 row "log printout to a file, 1000000" "1.5x" "--log-csv > file"
-rm -f "$dir/printout.prn" "$work/out.csv"
+# The printout writes twice the bytes the export does: the copy of what it writes is its own floor.
+mv "$dir/printout.prn" "$work/printout.ref"
+floor_cmd() { rm -f "$work/out.cat" && out=$work/out.cat wall cat "$work/printout.ref"; }
+row "log printout to a file, 1000000" "(its floor)" "cat of its output > file"
+rm -f "$dir/printout.prn" "$work/out.csv" "$work/out.cat" "$work/printout.ref"
 
 # The outputs: the CSV as Python's csv module writes the log's records, the peak memory at 5M.
 python3 - "$dir/ship.shp" <(cd "$dir" && "$parvelt" --log-csv) <<'PY'

@@ -7,8 +7,6 @@
 // back to column 0. Code 15 before each record selects condensed print; code 18 after the last one
 // cancels it. A line is handed to the printer as one step when its CR LF is sent, so a
 // failing printer that can be mended is reported once per printed line (one that cannot, once).
-#include "log/maintenance.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "entry/fields.h"
 #include "files/item_reader.h"
 #include "log/logfile.h"
+#include "log/maintenance.h"
 #include "log/record.h"
 #include "printer/printer.h"
 #include "shell/channels.h"
