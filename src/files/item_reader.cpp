@@ -559,8 +559,7 @@ std::string_view TextReader::TakeLineBytes(int items) {
 size_t TextReader::TakeLines(int items, LineRun& run) {
   if (CommonLineEnd(items) == 0) return 0;
   const LineBits bits = BitsOf(bits_);
-  const bool opens = (bits.inside[pos_ / 64] >> (pos_ % 64) & 1) != 0;
-  run.maps = {buffer_.data(), pos_, bits.quote, bits.comma, bits.inside, opens ? 0 : ~uint64_t{0}};
+  run.maps = {buffer_.data(), pos_, bits.quote, bits.comma, bits.inside, StartRun(bits, pos_).flip};
   // CommonLineEnd has counted the first line as taken: the run's rest go with it.
   run.ends = runEnds_.data() + runAt_ - 1;
   const size_t lines = runCount_ - runAt_ + 1;

@@ -163,13 +163,13 @@ bool AppendPlainLine(std::string& line, std::initializer_list<std::string_view> 
 }
 
 // The records of the common shape, as the loop of PrintLog prints them, without a step each:
-// their lines go to the printer one write a line, and every few milliseconds (kBusyLookMs) the
-// screen is brought to the record being printed and a check point is made; so the keys, the
-// signals and the clock are served as often as a step a record would serve them, and the screen
-// the terminal is sent is the one of the record being printed. Stops at a record that is not of
-// the common shape, or whose lines are not plain (PrintLog's loop takes that one), or at a
-// failed write, which goes to the trap as PrintBytes gives it. The screen is left at the last
-// record printed.
+// their lines go into the printer's room a page at a time (a write a line where it gives none),
+// and every few milliseconds (kBusyLookMs) the screen is brought to the record being printed and a
+// check point is made; so the keys, the signals and the clock are served as often as a step a
+// record would serve them, and the screen the terminal is sent is the one of the record being
+// printed. Stops at a record that is not of the common shape, or whose lines are not plain
+// (PrintLog's loop takes that one), or at a failed write, which goes to the trap as PrintBytes
+// gives it. The screen is left at the last record printed.
 struct PrintRun {
   int& number;
   int& onPage;
