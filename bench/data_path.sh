@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The data path against its floor on the same file, in one run: the viewer's count, the viewer's
-# B at the last record, the CSV export to a file and to /dev/null, the printout to a file.
+# B at the last record, the CSV export to a file and to /dev/null, the printout to a file, and
+# what writing the printout's bytes costs the machine by itself.
 #
 #   bash bench/data_path.sh [BUILD_DIR]       (RUNS, default 5: runs of each, taken in turn)
 #
@@ -96,7 +97,17 @@ row "log printout to a file, 1000000" "1.5x" "--log-csv > file"
 mv "$dir/printout.prn" "$work/printout.ref"
 floor_cmd() { rm -f "$work/out.cat" && out=$work/out.cat wall cat "$work/printout.ref"; }
 row "log printout to a file, 1000000" "(its floor)" "cat of its output > file"
-rm -f "$dir/printout.prn" "$work/out.csv" "$work/out.cat" "$work/printout.ref"
+# What any printout pays before it does any work: its bytes written from memory (dd from
+# /dev/zero, a block of 1 MiB over and over), against the export, in the export row's terms. A
+# figure near 1.5 here leaves the printout row no room.
+bytes=$(stat -c %s "$work/printout.ref")
+task_cmd() {
+  rm -f "$work/out.dd" &&
+    wall dd if=/dev/zero of="$work/out.dd" bs=1M count="$bytes" iflag=count_bytes status=none
+}
+floor_cmd() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
+row "bare write of the printout's bytes" "(the row's floor)" "--log-csv > file"
+rm -f "$dir/printout.prn" "$work/out.csv" "$work/out.cat" "$work/out.dd" "$work/printout.ref"
 
 # The outputs: the CSV as Python's csv module writes the log's records, the peak memory at 5M.
 python3 - "$dir/ship.shp" <(cd "$dir" && "$parvelt" --log-csv) <<'PY'
