@@ -202,7 +202,8 @@ TEST_P(WithAndWithout, ReadsTheSameItemsCallByCall) {
   for (size_t i = 0; i < alone.seen.size(); ++i) {
     ASSERT_EQ(ahead.seen[i], alone.seen[i]) << c.name << " call " << i;
   }
-  EXPECT_EQ(Threads(), before) << c.name;
+  // A joined thread may still be listed for a moment while the kernel lets it go.
+  EXPECT_TRUE(WaitFor([&] { return Threads() == before; })) << c.name << ": " << Threads();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WithAndWithout,
@@ -347,7 +348,7 @@ TEST_F(ReadAheadTest, DestroyingAReaderWithAFullRingReturnsAtOnce) {
   reader.reset();
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::seconds(5));
-  EXPECT_EQ(Threads(), before);
+  EXPECT_TRUE(WaitFor([&] { return Threads() == before; })) << Threads();
 }
 
 // A file of one block (a from.shp), and a seek followed by the few blocks of a step back in the
@@ -365,7 +366,8 @@ TEST_F(ReadAheadTest, NoThreadForAFewBlocks) {
   std::unique_ptr<TextReader> log;
   ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", log), 0);
   const std::vector<int64_t> starts = RecordStarts(*log);
-  EXPECT_EQ(Threads(), before);  // the worker stopped at the end
+  EXPECT_TRUE(WaitFor([&] { return Threads() == before; }))  // the worker stopped at the end
+      << Threads();
   ASSERT_EQ(log->Seek(starts[20000]), 0);
   ASSERT_EQ(log->ReadItem(item), 0);
   EXPECT_EQ(item, "20000");
