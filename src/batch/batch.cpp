@@ -62,22 +62,25 @@ std::string RowsText(const std::vector<LabelRow>& rows, size_t first, size_t las
          " to " + std::to_string(rows[last - 1].line) + ")";
 }
 
-// One row's labels, one printer job; kOk once every byte has been handed over.
+// One row's labels, one printer job; kOk once every byte has been handed over. printed: the
+// labels the printer has, which for a queue whose job failed is none.
 int PrintRow(const BatchSettings& settings, Clock& clock, const Lines& from, const LabelRow& row,
              int& printed) {
   std::unique_ptr<PrinterDevice> printer;
   if (const int code = PrinterDevice::Open(settings.printerTarget, clock, printer)) return code;
   const int total = LabelTotal(row.labels);
   std::string bytes;
-  for (int number = 1; number <= total; ++number) {
+  int code = kOk;
+  for (int number = 1; number <= total && code == kOk; ++number) {
     bytes.clear();
     for (int line = 1; line <= kLabelLines; ++line) {
       bytes += LabelLine(from, row.shipTo, line, number, total, settings.numbering);
     }
-    if (const int code = printer->Write(bytes)) return code;
-    ++printed;
+    if ((code = printer->Write(bytes)) == kOk) ++printed;
   }
-  return printer->Close();
+  if (code == kOk) code = printer->Close();
+  if (code != kOk && printer->JobAtEnd()) printed = 0;
+  return code;
 }
 
 // How far the batch got, for the report.

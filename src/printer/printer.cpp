@@ -259,6 +259,7 @@ class LpPrinter : public PrinterDevice {
         stallLimitMs_(stallLimitMs),
         queueRequest_(QueueRequest(fd)),
         renders_(renders) {}
+  bool JobAtEnd() const override { return true; }
   ~LpPrinter() override {
     // An abandoned job is cancelled, not sent half-printed.
     if (pid_ > 0) kill(pid_, SIGTERM);

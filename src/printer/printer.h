@@ -77,6 +77,9 @@ class PrinterDevice {
     if (code != kOk) return code;
     return dropped_ ? kOk : end;
   }
+  // Whether the target takes the job whole at its end, as a queue does: a job that failed has
+  // none of its labels printed, however much of it was written.
+  virtual bool JobAtEnd() const { return false; }
   // Whether a fault that cannot clear has ended the job: what is written after it is dropped.
   bool Dropped() const { return dropped_; }
   void SetWait(PrinterWait wait) { wait_ = std::move(wait); }

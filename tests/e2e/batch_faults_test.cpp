@@ -177,6 +177,26 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   EXPECT_NE(printed.find("Row Two"), std::string::npos);
 }
 
+// A queue (lp) that refuses the job takes none of it: the labels written to lp are not printed,
+// and the report says so, as it says which rows were not started.
+TEST(BatchFaults, AQueueThatRefusesTheJobHasPrintedNoneOfItsLabels) {
+  BatchFolder f;
+  ASSERT_EQ(mkdir(f.dir.Path("bin").c_str(), 0755), 0);
+  f.dir.Write("bin/lp",
+              "#!/bin/sh\ncat >/dev/null\n"
+              "echo 'lp: Error - The printer or class does not exist.' >&2\nexit 1\n");
+  ASSERT_EQ(chmod(f.dir.Path("bin/lp").c_str(), 0755), 0);
+  const ProcessResult run = f.Run("lp:NoQueue", "PATH=\"" + f.dir.Path("bin") + ":$PATH\" ");
+  EXPECT_EQ(run.status, 3);
+  ExpectLines(run.err,
+              {"parvelt: labels\\.csv: no row printed and logged",
+               "parvelt: labels\\.csv: row 1 \\(line 2, \"Row One\"\\): the printer failed: "
+               "[^;]+; its labels did not all print \\(0 of 1\\), so it is not logged",
+               "parvelt: labels\\.csv: rows 2 to 5 \\(lines 3 to 6\\) not started",
+               "parvelt: labels\\.csv: 0 labels printed in all"});
+  EXPECT_TRUE(f.Logged().empty());
+}
+
 // Row 3 prints, then its log cannot be opened (the log has become a folder): it is said to be
 // printed and not logged, and rows 4 and 5 are not started.
 TEST(BatchFaults, ARowPrintedButNotLoggedIsSaidToBeSo) {
