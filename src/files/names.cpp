@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +44,16 @@ std::string FindName(const std::string& dir, std::string_view name) {
   std::string lower(name);
   for (char& ch : lower) ch = Lower(ch);
   DIR* folder = opendir(dir.c_str());
-  if (folder == nullptr) return {};
+  if (folder == nullptr) {
+    // A folder that may not be listed can still hold the file under the name as asked: it is
+    // then reached by that name, so that opening it says why it cannot be had (or reads it),
+    // rather than that there is no such file.
+    for (const std::string& exact : {lower, std::string(name)}) {
+      struct stat st {};
+      if (lstat(DataPath(dir, exact).c_str(), &st) == 0 || errno == EACCES) return exact;
+    }
+    return {};
+  }
   std::string found;
   while (dirent* entry = readdir(folder)) {
     std::string_view candidate = entry->d_name;

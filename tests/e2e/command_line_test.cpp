@@ -2,6 +2,7 @@
 // and a standard output that cannot be written (a full device, a closed descriptor).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +277,37 @@ TEST(CommandLine, TheCsvWidensThePipeItIsWrittenTo) {
   EXPECT_GE(fcntl(ends[0], F_GETPIPE_SZ), 1 << 20);
   close(ends[0]);
   EXPECT_EQ(out, kCsvText);
+}
+
+// A log in a folder its user may enter but not list is still reached by its name, and one in a
+// folder they may not enter is said to be out of reach, not missing. Root reaches every folder, so
+// as root the program runs as nobody (setpriv).
+TEST(CommandLine, TheCsvOfALogInAFolderThatMayNotBeListed) {
+  std::vector<std::string> args;
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+    args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  args.insert(args.end(), {PARVELT_BINARY, "--log-csv", "sub/ship.shp"});
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string sub = dir.Path("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  dir.Write("sub/ship.shp", kLog);
+  ASSERT_EQ(chmod(dir.Path("sub/ship.shp").c_str(), 0644), 0);
+  ProcessSetup setup;
+  setup.args = args;
+  setup.cwd = dir.path();
+  ASSERT_EQ(chmod(sub.c_str(), 0311), 0);  // entered, not listed
+  const ProcessResult entered = RunProcess(setup);
+  ASSERT_EQ(chmod(sub.c_str(), 0), 0);
+  const ProcessResult shut = RunProcess(setup);
+  ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+  EXPECT_EQ(entered.status, 0) << entered.err;
+  EXPECT_EQ(entered.out, kCsvText);
+  EXPECT_EQ(shut.status, 1);
+  EXPECT_EQ(shut.err, "parvelt: sub/ship.shp: permission denied\n");
+  EXPECT_EQ(shut.out, "");
 }
 
 }  // namespace
