@@ -81,7 +81,9 @@ for _ in $(seq "$runs"); do backs+=("$(bench_phase back_at_last view "$dir")"); 
 printf '%-40s %9.4fs %-24s %10s %7s %s\n' "viewer: B at the last of 1000000" "$(median "${backs[@]}")" \
   "(one record)" "" "" "under 5 ms"
 
-task_cmd() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
+# The export of $dir's log into a file, the task of one row and the floor of the printout's.
+export_to_file() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
+task_cmd() { export_to_file; }
 floor_cmd() { rm -f "$work/out.cat" && out=$work/out.cat wall cat "$dir/ship.shp"; }
 row "--log-csv > file, 1000000" "2x" "cat > file"
 rm -f "$work/out.csv" "$work/out.cat"
@@ -91,7 +93,7 @@ floor_cmd() { wall wc -l "$dir/ship.shp"; }
 row "--log-csv > /dev/null, 1000000" "10x" "wc -l"
 
 task_cmd() { rm -f "$dir/printout.prn" && bench_phase print print "$dir"; }
-floor_cmd() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
+floor_cmd() { export_to_file; }
 row "log printout to a file, 1000000" "1.5x" "--log-csv > file"
 # The printout writes twice the bytes the export does: the copy of what it writes is its own floor.
 mv "$dir/printout.prn" "$work/printout.ref"
@@ -105,7 +107,7 @@ task_cmd() {
   rm -f "$work/out.dd" &&
     wall dd if=/dev/zero of="$work/out.dd" bs=1M count="$bytes" iflag=count_bytes status=none
 }
-floor_cmd() { (cd "$dir" && rm -f "$work/out.csv" && out=$work/out.csv wall "$parvelt" --log-csv); }
+floor_cmd() { export_to_file; }
 row "bare write of the printout's bytes" "(the row's floor)" "--log-csv > file"
 rm -f "$dir/printout.prn" "$work/out.csv" "$work/out.cat" "$work/out.dd" "$work/printout.ref"
 
