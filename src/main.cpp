@@ -1,4 +1,5 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "batch/shown.h"
+#include "batch/text_encoding.h"
 #include "files/io.h"
 #include "log/csvexport.h"
 #include "menu/menu.h"
@@ -82,36 +85,121 @@ enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
 struct CommandLine {
   Mode mode = Mode::kBad;
   std::string file;  // --log-csv FILE, --labels FILE
-  bool check = false;
-  bool numbering = true;
+  parvelt::BatchSettings batch;
   std::string error;  // why the line was refused
 };
 
-// --labels FILE with --check and --no-numbering in any order around it, each at most once.
+// The options that go with --labels and take a value.
+constexpr std::string_view kValued[] = {"--labels", "--column", "--columns", "--delimiter",
+                                        "--encoding"};
+
+bool TakesValue(std::string_view arg) {
+  for (std::string_view name : kValued) {
+    if (arg == name) return true;
+  }
+  return false;
+}
+
+// The value of --delimiter: the character itself, or its name.
+bool DelimiterNamed(std::string_view value, char& delimiter) {
+  if (value == "," || value == "comma") {
+    delimiter = ',';
+  } else if (value == ";" || value == "semicolon") {
+    delimiter = ';';
+  } else if (value == "\t" || value == "\\t" || value == "tab") {
+    delimiter = '\t';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One option of a --labels line with its value; false, with the reason in the line.
+bool TakeValued(std::string_view arg, const std::string& value, bool& haveFile, bool& haveColumns,
+                CommandLine& line) {
+  parvelt::BatchSettings& batch = line.batch;
+  std::string why;
+  if (arg == "--labels" && !haveFile) {
+    haveFile = true;
+    line.file = value;
+    return true;
+  }
+  if (arg == "--column") {
+    if (batch.format.columns.Add(value, why)) return true;
+    line.error = "--column " + why;
+    return false;
+  }
+  if (arg == "--columns" && !haveColumns) {
+    haveColumns = true;
+    parvelt::ColumnMap given = batch.format.columns;  // --column before --columns still counts
+    if (!parvelt::LoadColumns(value, batch.format.columns, why)) {
+      line.error = why;
+      return false;
+    }
+    for (size_t f = 0; f < given.specs.size(); ++f) {
+      if (given.specs[f]) batch.format.columns.specs[f] = given.specs[f];
+    }
+    return true;
+  }
+  if (arg == "--delimiter" && batch.format.delimiter == 0) {
+    if (DelimiterNamed(value, batch.format.delimiter)) return true;
+    line.error = "--delimiter takes , ; or tab, not '" + parvelt::Shown(value) + "'";
+    return false;
+  }
+  if (arg == "--encoding") {
+    if (const auto encoding = parvelt::EncodingNamed(value)) {
+      batch.format.encoding = *encoding;
+      return true;
+    }
+    line.error = "--encoding takes utf-8, windows-1252 or latin1, not '" + parvelt::Shown(value) +
+                 "'";
+    return false;
+  }
+  line.error = "unknown or repeated argument '" + std::string(arg) + "' with --labels";
+  return false;
+}
+
+// A switch of a --labels line, each at most once; false for any other argument.
+bool TakeSwitch(std::string_view arg, parvelt::BatchSettings& batch) {
+  using parvelt::Repeats;
+  if (arg == "--check" && !batch.check) {
+    batch.check = true;
+  } else if (arg == "--no-numbering" && batch.numbering) {
+    batch.numbering = false;
+  } else if (arg == "--skip-logged" && batch.repeats == Repeats::kRefuse) {
+    batch.repeats = Repeats::kSkip;
+  } else if (arg == "--allow-repeats" && batch.repeats == Repeats::kRefuse) {
+    batch.repeats = Repeats::kAllow;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --labels FILE with its options in any order around it.
 CommandLine ParseLabels(int argc, char** argv) {
   CommandLine line;
-  bool haveFile = false;
+  bool haveFile = false, haveColumns = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--labels" && !haveFile && i + 1 < argc) {
-      line.file = argv[++i];
-      haveFile = true;
-    } else if (arg == "--check" && !line.check) {
-      line.check = true;
-    } else if (arg == "--no-numbering" && line.numbering) {
-      line.numbering = false;
-    } else if (arg == "--labels" && !haveFile) {
-      line.error = "--labels needs a FILE (- for standard input)";
-      return line;
-    } else {
-      line.error = std::string("unknown or repeated argument '") + argv[i] + "' with --labels";
+    if (TakeSwitch(arg, line.batch)) continue;
+    if (!TakesValue(arg)) {
+      line.error = std::string("unknown or repeated argument '") + parvelt::Shown(arg) +
+                   "' with --labels";
       return line;
     }
+    if (i + 1 >= argc) {
+      line.error = arg == "--labels" ? "--labels needs a FILE (- for standard input)"
+                                     : std::string(arg) + " needs a value";
+      return line;
+    }
+    if (!TakeValued(arg, argv[++i], haveFile, haveColumns, line)) return line;
   }
   if (!haveFile) {
-    line.error = "--check and --no-numbering go with --labels FILE";
+    line.error = "--check, --no-numbering and the other batch options go with --labels FILE";
     return line;
   }
+  line.batch.file = line.file;
   line.mode = Mode::kLabels;
   return line;
 }
@@ -119,7 +207,10 @@ CommandLine ParseLabels(int argc, char** argv) {
 bool MentionsLabels(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--labels" || arg == "--check" || arg == "--no-numbering") return true;
+    if (TakesValue(arg) || arg == "--check" || arg == "--no-numbering" ||
+        arg == "--skip-logged" || arg == "--allow-repeats") {
+      return true;
+    }
   }
   return false;
 }
@@ -171,17 +262,21 @@ int CloseOutput(int status) {
   return 1;
 }
 
+int TerminalColumns() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
 int RunLabels(const CommandLine& line) {
   parvelt::InstallBatchSignalHandlers();
   std::ios::sync_with_stdio(false);
   const char* printer = std::getenv("PARVELT_PRINTER");
-  parvelt::BatchSettings settings;
-  settings.file = line.file;
-  settings.check = line.check;
-  settings.numbering = line.numbering;
+  parvelt::BatchSettings settings = line.batch;
   settings.printerTarget = printer ? printer : "";
   parvelt::SystemClock clock;
-  parvelt::BatchStreams streams{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+  parvelt::BatchStreams streams(std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  streams.inFd = STDIN_FILENO;
+  streams.errColumns = TerminalColumns;
   try {
     return parvelt::RunLabelBatch(settings, clock, streams, parvelt::BatchStopSignal);
   } catch (const std::exception& e) {
