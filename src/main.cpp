@@ -27,7 +27,10 @@ namespace {
 
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
-    "                | --labels FILE [--check] [--no-numbering]]\n";
+    "                | --labels FILE [--check] [--no-numbering]\n"
+    "                  [--column NAME=SPEC]... [--columns FILE|shopify|woocommerce]\n"
+    "                  [--delimiter C] [--encoding SET]\n"
+    "                  [--skip-logged | --allow-repeats]]\n";
 
 constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
@@ -56,6 +59,21 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  --column NAME=SPEC  with --labels: where a field comes from: a header name,\n"
+    "                    A+B joined with \", \", A|B the first not blank; other\n"
+    "                    columns are then ignored; order=COLUMN makes one label\n"
+    "                    run an order of several rows\n"
+    "  --columns FILE    the same, one a line (# comments); shopify and woocommerce\n"
+    "                    are built in for those shops' order exports\n"
+    "  --delimiter C     , ; or tab (default: the one the header line uses)\n"
+    "  --encoding SET    utf-8 (default), windows-1252 or latin1\n"
+    "  --skip-logged     leaves out rows logged today already (resumes a batch\n"
+    "                    a fault stopped); --allow-repeats prints them again;\n"
+    "                    without either such repeats refuse the batch\n"
+    "  A shop's export mapped and printed:\n"
+    "    parvelt --labels orders_export.csv --columns shopify --check\n"
+    "    parvelt --labels orders_export.csv --columns shopify\n"
+    "  Limits: 1,000,000 rows, 1 GB, 64 KB a line; a pipe is kept in TMPDIR.\n"
     "  Print again from the log:\n"
     "    parvelt --log-csv | grep -e ^date, -e Acme | parvelt --labels -\n"
     "\n"
@@ -75,7 +93,8 @@ constexpr const char* kHelpText =
     "reading it fails.\n"
     "--labels: 0 all printed and logged; 1 nothing printed (a bad file or row, no\n"
     "from.shp); 3 a printer fault stopped it, the failed row not logged; 4 a row\n"
-    "printed but not logged; 128 + the signal when stopped by one after its row.\n"
+    "printed but not logged; 128 + the signal when stopped by one after its row\n"
+    "(or at once while it waits for its input).\n"
     "\n"
     "Parvelt is free software under the MIT licence, whose text is installed as\n"
     "  " PARVELT_LICENCE_FILE "\n";
@@ -289,6 +308,9 @@ int RunArguments(int argc, char** argv) {
   const CommandLine line = ParseArguments(argc, argv);
   switch (line.mode) {
     case Mode::kHelp:
+      // One write at the close, so that a failure is seen there with its reason.
+      static char helpBuffer[1 << 14];  // glibc takes the size only with a buffer given
+      std::setvbuf(stdout, helpBuffer, _IOFBF, sizeof helpBuffer);
       std::fputs(kUsageLine, stdout);
       std::fputs(kHelpText, stdout);
       return CloseOutput(0);
