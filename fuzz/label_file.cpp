@@ -94,9 +94,10 @@ std::string Write(const std::vector<std::vector<std::string>>& records, char sep
 }
 
 void CheckRoundTrip(std::string_view bytes, char separator) {
-  if (bytes.size() > kLineMost / 2 || bytes.substr(0, 3) == "\xEF\xBB\xBF") return;
+  if (bytes.size() > kLineMost / 2) return;
   const std::vector<std::vector<std::string>> records = Cut(bytes);
   const std::string text = Write(records, separator);
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return;  // the reader passes over a leading mark
   StringSource source(text);
   CsvReader reader(source, TextEncoding::kUtf8);
   reader.SetDelimiter(separator);
