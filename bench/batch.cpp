@@ -57,9 +57,9 @@ double TimeBatch(const std::string& dir, const std::string& file, int rows, bool
   parvelt::BatchSettings settings;
   if (mapped) {
     std::string why;
-    for (const char* c : {"company=Firm|Person", "address=Street+Unit", "city=Town",
-                          "province_state_country=Region+Country", "postal_zip=Zip",
-                          "comment=Note"}) {
+    for (const char* c :
+         {"company=Firm|Person", "address=Street+Unit", "city=Town",
+          "province_state_country=Region+Country", "postal_zip=Zip", "comment=Note"}) {
       settings.format.columns.Add(c, why);
     }
   }

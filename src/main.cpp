@@ -170,8 +170,8 @@ bool TakeValued(std::string_view arg, const std::string& value, bool& haveFile, 
       batch.format.encoding = *encoding;
       return true;
     }
-    line.error = "--encoding takes utf-8, windows-1252 or latin1, not '" + parvelt::Shown(value) +
-                 "'";
+    line.error =
+        "--encoding takes utf-8, windows-1252 or latin1, not '" + parvelt::Shown(value) + "'";
     return false;
   }
   line.error = "unknown or repeated argument '" + std::string(arg) + "' with --labels";
@@ -203,8 +203,8 @@ CommandLine ParseLabels(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (TakeSwitch(arg, line.batch)) continue;
     if (!TakesValue(arg)) {
-      line.error = std::string("unknown or repeated argument '") + parvelt::Shown(arg) +
-                   "' with --labels";
+      line.error =
+          std::string("unknown or repeated argument '") + parvelt::Shown(arg) + "' with --labels";
       return line;
     }
     if (i + 1 >= argc) {
@@ -226,8 +226,8 @@ CommandLine ParseLabels(int argc, char** argv) {
 bool MentionsLabels(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (TakesValue(arg) || arg == "--check" || arg == "--no-numbering" ||
-        arg == "--skip-logged" || arg == "--allow-repeats") {
+    if (TakesValue(arg) || arg == "--check" || arg == "--no-numbering" || arg == "--skip-logged" ||
+        arg == "--allow-repeats") {
       return true;
     }
   }

@@ -45,8 +45,8 @@ struct BatchStreams {
   std::istream& in;  // standard input when inFd is -1 (the tests)
   std::ostream& out;
   std::ostream& err;
-  bool errIsTerminal = false;  // progress as one line updated in place
-  int inFd = -1;               // standard input's descriptor
+  bool errIsTerminal = false;       // progress as one line updated in place
+  int inFd = -1;                    // standard input's descriptor
   std::function<int()> errColumns;  // the terminal's width now; none: 80
 };
 

@@ -62,9 +62,9 @@ std::string MatchName(std::string_view name) {
 
 bool ColumnMap::Add(std::string_view assignment, std::string& why) {
   const size_t equals = assignment.find('=');
-  const std::optional<RowField> field =
-      equals == std::string_view::npos ? std::nullopt
-                                       : FieldNamed(MatchName(assignment.substr(0, equals)));
+  const std::optional<RowField> field = equals == std::string_view::npos
+                                            ? std::nullopt
+                                            : FieldNamed(MatchName(assignment.substr(0, equals)));
   if (!field) {
     why = "\"" + Shown(assignment) + "\" is not FIELD=COLUMN with a FIELD of company, address, " +
           "city, province_state_country, postal_zip, comment, labels or order";
@@ -126,7 +126,8 @@ bool BoundColumns::Bind(const ColumnMap& map, const std::vector<std::string>& he
     names.push_back(MatchName(header[i]));
     if (names.back().empty()) nameless_.push_back(i);
   }
-  return map.Empty() ? BindOwnNames(header, names, at, problems) : BindMap(map, names, at, problems);
+  return map.Empty() ? BindOwnNames(header, names, at, problems)
+                     : BindMap(map, names, at, problems);
 }
 
 }  // namespace parvelt

@@ -33,8 +33,8 @@ enum RowField : int {
   kFieldCount
 };
 inline constexpr std::array<std::string_view, kFieldCount> kFieldNames{
-    "company", "address", "city", "province_state_country", "postal_zip", "comment", "labels",
-    "order"};
+    "company",    "address", "city",   "province_state_country",
+    "postal_zip", "comment", "labels", "order"};
 
 // The name as matched: lower case, blanks around it gone, each run of blanks, `_` and `-` one `_`.
 std::string MatchName(std::string_view name);

@@ -101,9 +101,11 @@ char CsvReader::FindDelimiter() {
   bool quoted = false;
   for (size_t i = at_; i < end; ++i) {
     quoted = quoted != (buffer_[i] == '"');
-    for (size_t c = 0; c < kCandidates.size(); ++c) counts[c] += !quoted && buffer_[i] == kCandidates[c];
+    for (size_t c = 0; c < kCandidates.size(); ++c)
+      counts[c] += !quoted && buffer_[i] == kCandidates[c];
   }
-  const size_t best = static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  const size_t best =
+      static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
   return counts[best] > 0 ? kCandidates[best] : ',';
 }
 

@@ -31,9 +31,7 @@ std::string UnknownHint(const std::unordered_map<std::string, size_t>& index) {
          ShopMappingNames() + ")";
 }
 
-std::string Times(size_t count) {
-  return count == 2 ? "twice" : std::to_string(count) + " times";
-}
+std::string Times(size_t count) { return count == 2 ? "twice" : std::to_string(count) + " times"; }
 
 }  // namespace
 

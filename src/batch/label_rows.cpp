@@ -225,7 +225,8 @@ LabelFile CheckLabelFile(std::string_view name, std::string_view text, const Lab
   LabelRowReader reader(std::string(name), source, format, problems);
   if (reader.Start()) {
     LabelRow row;
-    for (auto step = reader.Next(row); step != LabelRowReader::Step::kEnd; step = reader.Next(row)) {
+    for (auto step = reader.Next(row); step != LabelRowReader::Step::kEnd;
+         step = reader.Next(row)) {
       if (step == LabelRowReader::Step::kRow) file.rows.push_back(row);
     }
   }

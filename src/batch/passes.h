@@ -38,8 +38,8 @@ int ListRows(const BatchSettings& settings, const std::string& shown, ByteSource
 
 // The second pass: every row printed and logged; the report on standard error.
 int PrintRows(const BatchSettings& settings, const std::string& shown, ByteSource& input,
-              const CheckedRows& checked, Clock& clock, BatchStreams& streams,
-              int (*stopSignal)(), const Lines& from);
+              const CheckedRows& checked, Clock& clock, BatchStreams& streams, int (*stopSignal)(),
+              const Lines& from);
 
 std::string Plural(long n, const char* one, const char* many);
 

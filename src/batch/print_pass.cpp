@@ -111,7 +111,8 @@ int Batch::Run(int (*stopSignal)()) {
   LabelRow row;
   while (NextRow(row)) {
     if (number_ == 1) done_.firstLine = row.line;
-    const bool repeat = repeat_ < checked_.repeats.size() && checked_.repeats[repeat_].row == number_;
+    const bool repeat =
+        repeat_ < checked_.repeats.size() && checked_.repeats[repeat_].row == number_;
     repeat_ += repeat;
     if (const int sig = stopSignal()) {
       status = 128 + sig;
@@ -218,8 +219,8 @@ void Batch::Report(int status, int sig) {
 }  // namespace
 
 int PrintRows(const BatchSettings& settings, const std::string& shown, ByteSource& input,
-              const CheckedRows& checked, Clock& clock, BatchStreams& streams,
-              int (*stopSignal)(), const Lines& from) {
+              const CheckedRows& checked, Clock& clock, BatchStreams& streams, int (*stopSignal)(),
+              const Lines& from) {
   Batch batch(settings, shown, input, checked, clock, streams, from);
   return batch.Run(stopSignal);
 }

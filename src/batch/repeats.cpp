@@ -38,8 +38,8 @@ void LoggedToday::Note(std::string_view line, const std::string& datePrefix) {
   const size_t timeEnd = line.find("\",", datePrefix.size());
   if (timeEnd == std::string_view::npos) return;
   Entry& entry = entries_[Hash(line.substr(timeEnd + 2))];
-  if (entry.count++ == 0) entry.time = std::string(line.substr(datePrefix.size(),
-                                                               timeEnd - datePrefix.size()));
+  if (entry.count++ == 0)
+    entry.time = std::string(line.substr(datePrefix.size(), timeEnd - datePrefix.size()));
 }
 
 bool LoggedToday::Read(const std::string& dataDir, const std::string& today, std::string& why) {

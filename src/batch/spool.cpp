@@ -68,8 +68,8 @@ bool BatchInput::Open(const std::string& file, std::istream& in, int inFd, int (
   if (regular_) start_ = lseek(fd_, 0, SEEK_CUR);
   regular_ = regular_ && start_ >= 0;
   if (!regular_ && (spool_ = UnlinkedFile(TempFolder())) < 0) {
-    why = "cannot make a temporary file in " + TempFolder() + " (TMPDIR) to keep the input in: " +
-          std::strerror(errno);
+    why = "cannot make a temporary file in " + TempFolder() +
+          " (TMPDIR) to keep the input in: " + std::strerror(errno);
     return false;
   }
   return true;

@@ -41,7 +41,8 @@ BatchRun RunOn(Session& s, const std::string& text, const Options& o = {}) {
   settings.dataDir = s.dir;
   settings.printerTarget = s.Path("printer.prn");
   std::string why;
-  if (!o.columnsFrom.empty()) EXPECT_TRUE(LoadColumns(o.columnsFrom, settings.format.columns, why)) << why;
+  if (!o.columnsFrom.empty())
+    EXPECT_TRUE(LoadColumns(o.columnsFrom, settings.format.columns, why)) << why;
   for (const std::string& c : o.columns) EXPECT_TRUE(settings.format.columns.Add(c, why)) << why;
   settings.format.delimiter = o.delimiter;
   settings.format.encoding = o.encoding;
@@ -90,30 +91,50 @@ struct Accepted {
 // columns: the same printer bytes and the same records.
 TEST(LabelFormats, HeaderSpellingsSeparatorsEncodingsAndMappingsPrintTheSame) {
   const std::string plain = kHeader + "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2\r\n";
-  const std::string accented = kHeader + "Caf\xC3\xA9 Montr\xC3\xA9" "al,1 Rue,Montr\xC3\xA9" "al,QC,H2X,,1\r\n";
+  const std::string accented = kHeader +
+                               "Caf\xC3\xA9 Montr\xC3\xA9"
+                               "al,1 Rue,Montr\xC3\xA9"
+                               "al,QC,H2X,,1\r\n";
   const std::vector<Accepted> cases = {
       {"case, blanks and separators between words",
        " Company ,ADDRESS,City,Province State-Country,postal-zip,  comment,Labels\r\n"
        "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2\r\n",
-       {}, plain},
+       {},
+       plain},
       {"empty columns without a name",
        "company,address,city,province_state_country,postal_zip,comment,labels,,\r\n"
-       "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2,,\r\nAcme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2\r\n",
-       {}, plain + "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
+       "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2,,\r\nAcme Ltd.,1 Main St,Halifax,NS,B3H "
+       "1A1,x,2\r\n",
+       {},
+       plain + "Acme Ltd.,1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
       {"semicolons, found from the header, a byte order mark and empty rows",
-       "\xEF\xBB\xBF" "company;address;city;province_state_country;postal_zip;comment;labels\r\n"
+       "\xEF\xBB\xBF"
+       "company;address;city;province_state_country;postal_zip;comment;labels\r\n"
        "Acme Ltd.;1 Main St;Halifax;NS;B3H 1A1;x;2\r\n;;;;;;\r\n",
-       {}, plain},
-      {"tabs, found", "company\taddress\tcity\tprovince_state_country\tpostal_zip\tcomment\tlabels\n"
-       "Acme Ltd.\t1 Main St\tHalifax\tNS\tB3H 1A1\tx\t2\n", {}, plain},
+       {},
+       plain},
+      {"tabs, found",
+       "company\taddress\tcity\tprovince_state_country\tpostal_zip\tcomment\tlabels\n"
+       "Acme Ltd.\t1 Main St\tHalifax\tNS\tB3H 1A1\tx\t2\n",
+       {},
+       plain},
       {"--delimiter ; with commas in the fields",
        "company;address;city;province_state_country;postal_zip;comment;labels\r\n"
        "Acme, Ltd.;1 Main St;Halifax;NS;B3H 1A1;x;2\r\n",
-       {{}, "", ';'}, kHeader + "\"Acme, Ltd.\",1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
-      {"windows-1252", kHeader + "Caf\xE9 Montr\xE9" "al,1 Rue,Montr\xE9" "al,QC,H2X,,1\r\n",
-       {{}, "", 0, TextEncoding::kWindows1252}, accented},
-      {"latin1", kHeader + "Caf\xE9 Montr\xE9" "al,1 Rue,Montr\xE9" "al,QC,H2X,,1\r\n",
-       {{}, "", 0, TextEncoding::kLatin1}, accented},
+       {{}, "", ';'},
+       kHeader + "\"Acme, Ltd.\",1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
+      {"windows-1252",
+       kHeader + "Caf\xE9 Montr\xE9"
+                 "al,1 Rue,Montr\xE9"
+                 "al,QC,H2X,,1\r\n",
+       {{}, "", 0, TextEncoding::kWindows1252},
+       accented},
+      {"latin1",
+       kHeader + "Caf\xE9 Montr\xE9"
+                 "al,1 Rue,Montr\xE9"
+                 "al,QC,H2X,,1\r\n",
+       {{}, "", 0, TextEncoding::kLatin1},
+       accented},
       {"--column: a join, a first choice, other columns ignored",
        "Firm,Person,Street,Unit,Town,Region,Country,Zip,Weight\r\n"
        ",Jane Doe,1 Main St,Apt 4,Halifax,NS,CA,B3H 1A1,2 kg\r\n"
@@ -135,11 +156,12 @@ TEST(LabelFormats, HeaderSpellingsSeparatorsEncodingsAndMappingsPrintTheSame) {
 
 TEST(LabelFormats, AMappingFileWithCommentsIsTheSameAsItsColumnOptions) {
   Session s;
-  s.WriteFile("orders.map", "# our desk's export\r\ncompany = Firm | Person\n\naddress=Street+Unit\n"
-                            "city=Town\nprovince_state_country=Region\npostal_zip=Zip\n");
-  const std::string text = "Firm,Person,Street,Unit,Town,Region,Zip\r\n,Jane,1 Main,Apt 4,Halifax,NS,B3H\r\n";
-  const Printed expected =
-      PrintedBy(kHeader + "Jane,\"1 Main, Apt 4\",Halifax,NS,B3H,,1\r\n");
+  s.WriteFile("orders.map",
+              "# our desk's export\r\ncompany = Firm | Person\n\naddress=Street+Unit\n"
+              "city=Town\nprovince_state_country=Region\npostal_zip=Zip\n");
+  const std::string text =
+      "Firm,Person,Street,Unit,Town,Region,Zip\r\n,Jane,1 Main,Apt 4,Halifax,NS,B3H\r\n";
+  const Printed expected = PrintedBy(kHeader + "Jane,\"1 Main, Apt 4\",Halifax,NS,B3H,,1\r\n");
   const Printed got = PrintedBy(text, {{}, s.Path("orders.map")});
   EXPECT_TRUE(got.bytes == expected.bytes);
   EXPECT_EQ(got.records, expected.records);
@@ -155,32 +177,43 @@ struct Refused {
 TEST(LabelFormats, RefusalsSayWhatToDo) {
   const std::string cols = "company,address,city,province_state_country,postal_zip,comment";
   const std::vector<Refused> cases = {
-      {"no address", kHeader + ",,,,,Fragile,1\r\n",
-       {}, kIn + ":2: no address: company, address, city, province_state_country and postal_zip "
-                 "are all empty\n"},
-      {"a name given three times", cols + ",city,City\r\n",
-       {}, kIn + ":1: column \"city\" given 3 times\n"},
-      {"a value under a column without a name", cols + ",\r\na,b,c,d,e,f,x\r\n",
-       {}, kIn + ":2: column 7 has no name in the header but holds \"x\"\n"},
-      {"windows-1252 byte with no character", cols + "\r\na\x81,b,c,d,e,f\r\n",
+      {"no address",
+       kHeader + ",,,,,Fragile,1\r\n",
+       {},
+       kIn + ":2: no address: company, address, city, province_state_country and postal_zip "
+             "are all empty\n"},
+      {"a name given three times",
+       cols + ",city,City\r\n",
+       {},
+       kIn + ":1: column \"city\" given 3 times\n"},
+      {"a value under a column without a name",
+       cols + ",\r\na,b,c,d,e,f,x\r\n",
+       {},
+       kIn + ":2: column 7 has no name in the header but holds \"x\"\n"},
+      {"windows-1252 byte with no character",
+       cols + "\r\na\x81,b,c,d,e,f\r\n",
        {{}, "", 0, TextEncoding::kWindows1252},
        kIn + ":2: company: U+FFFD cannot be typed on a label (only \" \" to \"~\" and accented "
              "letters)\n"},
-      {"too long once mapped, naming its columns", "Street,Unit,Firm,Town,Region,Zip\r\n" +
-       std::string(30, 's') + "," + std::string(12, 'u') + ",a,b,c,d\r\n",
+      {"too long once mapped, naming its columns",
+       "Street,Unit,Firm,Town,Region,Zip\r\n" + std::string(30, 's') + "," + std::string(12, 'u') +
+           ",a,b,c,d\r\n",
        {{"company=Firm", "address=Street+Unit", "city=Town", "province_state_country=Region",
          "postal_zip=Zip"}},
        kIn + ":2: address (Street+Unit): 44 characters, at most 40\n"},
-      {"a mapping naming a column not there", "Firm,Street,Town,Region,Zip\r\na,b,c,d,e\r\n",
+      {"a mapping naming a column not there",
+       "Firm,Street,Town,Region,Zip\r\na,b,c,d,e\r\n",
        {{"company=Firma|Firm", "address=Street", "city=Town", "province_state_country=Region",
          "postal_zip=Zip"}},
        kIn + ":1: no column \"firma\" for company (Firma|Firm)\n"},
-      {"a mapping that leaves a field without a column", "Firm,Street,Town,Region\r\na,b,c,d\r\n",
+      {"a mapping that leaves a field without a column",
+       "Firm,Street,Town,Region\r\na,b,c,d\r\n",
        {{"company=Firm", "address=Street", "city=Town", "province_state_country=Region"}},
        kIn + ":1: no column for postal_zip: name one with --column postal_zip=COLUMN\n"},
       {"a shop's export without its mapping",
        "Name,Shipping Name,Shipping Address1,Shipping City,Shipping Zip\r\n",
-       {}, kIn + ":1: unknown column \"Name\"\n" + kIn + ":1: unknown column \"Shipping Name\"\n" +
+       {},
+       kIn + ":1: unknown column \"Name\"\n" + kIn + ":1: unknown column \"Shipping Name\"\n" +
            kIn + ":1: unknown column \"Shipping Address1\"\n" + kIn +
            ":1: unknown column \"Shipping City\"\n" + kIn +
            ":1: unknown column \"Shipping Zip\"\n" + kIn + ":1: no \"company\" column\n" + kIn +
@@ -190,9 +223,11 @@ TEST(LabelFormats, RefusalsSayWhatToDo) {
            ":1: the columns of a label file are company, address, city, province_state_country, "
            "postal_zip, comment and labels (date and time are passed over); this looks like a "
            "Shopify export: give --columns shopify\n"},
-      {"a line past 64 KB", kHeader + std::string(70'000, 'a') + "\r\n" + "a,b,c,d,e,f,1\r\n",
-       {}, kIn + ":2: longer than 65536 bytes (64 KB), the most a line may hold; nothing past it "
-                 "is read\n"},
+      {"a line past 64 KB",
+       kHeader + std::string(70'000, 'a') + "\r\n" + "a,b,c,d,e,f,1\r\n",
+       {},
+       kIn + ":2: longer than 65536 bytes (64 KB), the most a line may hold; nothing past it "
+             "is read\n"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);

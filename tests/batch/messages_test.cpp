@@ -23,7 +23,9 @@ TEST(Shown, ControlBytesAndNonUtf8AreWrittenOutAndLongValuesCut) {
       {"1\x1b]52;c;aGk=\a", "1\\x1b]52;c;aGk=\\x07"},
       {"END\x1b[31m", "END\\x1b[31m"},
       {"a\xffz", "a\\xffz"},
-      {"\xC2\x9B" "2J", "\\xc2\\x9b2J"},  // a C1 CSI in UTF-8
+      {"\xC2\x9B"
+       "2J",
+       "\\xc2\\x9b2J"},  // a C1 CSI in UTF-8
       {"\x7f\r\n", "\\x7f\\x0d\\x0a"},
       {std::string(60, 'a'), std::string(60, 'a')},
       {std::string(10 << 20, 'a'), std::string(60, 'a') + "... (10485760 bytes)"},
@@ -52,13 +54,16 @@ TEST(Shown, BatchMessagesHoldNoControlBytes) {
     BatchStreams streams(in, out, err, false);
     EXPECT_EQ(RunLabelBatch(settings, s.clock, streams, NoSignal), kBatchRefused);
     const std::string said = err.str();
-    EXPECT_EQ(std::count_if(said.begin(), said.end(),
-                            [](char ch) { return (ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7f; }),
-              0)
+    EXPECT_EQ(
+        std::count_if(said.begin(), said.end(),
+                      [](char ch) { return (ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7f; }),
+        0)
         << said;
     if (file == name) {
       EXPECT_NE(said.find("orders\\x1b[2J.csv:2: labels: \"1\\x1b]52;c;aGk=\\x07\" is not one or "
-                          "two digits"), std::string::npos) << said;
+                          "two digits"),
+                std::string::npos)
+          << said;
       EXPECT_NE(said.find("\"END\\x1b[31m\": END gives up"), std::string::npos) << said;
     } else {
       EXPECT_NE(said.find("unknown column \"\\x1b]0;owned\\x07\""), std::string::npos) << said;
@@ -71,8 +76,8 @@ double SecondsToCheck(const std::string& text) {
   for (int i = 0; i < 7; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const LabelFile file = CheckLabelFile("f.csv", text);
-    best = std::min(best,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     EXPECT_FALSE(file.problems.empty());
   }
   return best;

@@ -93,8 +93,9 @@ TEST(Repeats, SkipLoggedLeavesThemOutAndAllowRepeatsPrintsThemAgain) {
 TEST(Repeats, EachRecordMatchesOneRowOfToday) {
   Session s;
   s.WithReturnAddress();
-  const std::string one = "company,address,city,province_state_country,postal_zip,comment\r\n"
-                          "Row One,1 Main St,Halifax,NS,B3H 1A1,\r\n";
+  const std::string one =
+      "company,address,city,province_state_country,postal_zip,comment\r\n"
+      "Row One,1 Main St,Halifax,NS,B3H 1A1,\r\n";
   ASSERT_EQ(RunOn(s, one, Repeats::kRefuse).status, kBatchDone);
   const std::string today = s.ReadFile("ship.shp");
   std::string yesterday = today;

@@ -150,13 +150,14 @@ TEST(BatchFaults, APrinterFifoClosedAtRow3StopsThereAndLogsRows1And2) {
     EXPECT_TRUE(printer.ReachedRow3());
   }
   EXPECT_EQ(run.status, 3);
-  ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
-               "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/printer\\.fifo: "
-               "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
-               "is not logged",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
-               "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
+  ExpectLines(
+      run.err,
+      {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+       "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/printer\\.fifo: "
+       "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
+       "is not logged",
+       "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
 }
 
@@ -193,13 +194,14 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   const std::string printed = f.dir.Read("disk/labels.prn");  // before the unmount
   umount2(disk.c_str(), MNT_DETACH);
   EXPECT_EQ(run.status, 3);
-  ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
-               "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/labels\\.prn: "
-               "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
-               "is not logged",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
-               "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
+  ExpectLines(
+      run.err,
+      {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+       "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/labels\\.prn: "
+       "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
+       "is not logged",
+       "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
   EXPECT_NE(printed.find("Row Two"), std::string::npos);
 }

@@ -87,11 +87,8 @@ TEST(BatchInput, AStopSignalEndsTheWaitForInputAtOnce) {
       ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
       // For standard input the test holds the FIFO's writing end, so the reader waits for bytes.
       const int writer = named ? -1 : open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-      const ProcessResult run =
-          StopWhileWaiting(dir,
-                           named ? "exec \"$0\" --labels in.fifo"
-                                 : "exec \"$0\" --labels - <in.fifo",
-                           sig);
+      const ProcessResult run = StopWhileWaiting(
+          dir, named ? "exec \"$0\" --labels in.fifo" : "exec \"$0\" --labels - <in.fifo", sig);
       if (writer >= 0) close(writer);
       EXPECT_FALSE(run.timedOut);
       EXPECT_EQ(run.status, 128 + sig) << run.err;
@@ -123,8 +120,8 @@ TEST(BatchInput, EndlessInputIsRefusedAtItsLimitInBoundedMemory) {
   TempDir dir;
   dir.Write("from.shp", kFrom);
   const std::string header = "printf '" + kHeader.substr(0, kHeader.size() - 1) + "\\n'";
-  const ProcessResult one =
-      RunShell(dir, "(" + header + "; echo 'Acme,1 Main,Halifax,NS,B3H,x') | \"$0\" --labels - --check");
+  const ProcessResult one = RunShell(
+      dir, "(" + header + "; echo 'Acme,1 Main,Halifax,NS,B3H,x') | \"$0\" --labels - --check");
   ASSERT_EQ(one.status, 0) << one.err;
 
   const ProcessResult rows =
