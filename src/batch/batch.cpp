@@ -81,8 +81,8 @@ int RunLabelBatch(const BatchSettings& settings, Clock& clock, BatchStreams& str
   }
   Problems problems(&streams.err);
   LoggedToday logged;
-  if (settings.repeats != Repeats::kAllow &&
-      !logged.Read(settings.dataDir, clock.DateText(), why)) {
+  if (!logged.Read(settings.dataDir, clock.DateText(), why) &&
+      settings.repeats != Repeats::kAllow) {
     problems.Add("parvelt: ship.shp: " + why + ": the repeats of today's records cannot be found");
   }
   CheckedRows checked;
