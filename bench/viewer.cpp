@@ -24,7 +24,7 @@
 
 #include "base/clock.h"
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
 #include "log/record.h"

@@ -11,7 +11,7 @@
 #include "base/errors.h"
 #include "files/file_lock.h"
 #include "files/io.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/names.h"
 
 namespace parvelt {

@@ -15,7 +15,7 @@
 #include "base/errors.h"
 #include "files/block_scan.h"
 #include "files/io.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/write_behind.h"
 #include "log/logfile.h"
 #include "log/record.h"

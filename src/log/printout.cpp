@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "entry/fields.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
 #include "log/record.h"

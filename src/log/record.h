@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "shell/app.h"
 #include "shell/channels.h"
 

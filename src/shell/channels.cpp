@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/names.h"
 #include "files/text_writer.h"
 #include "printer/printer.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/log_appender.h"
 #include "printer/printer.h"
 #include "shell/app.h"

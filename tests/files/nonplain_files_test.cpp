@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/log_appender.h"
 #include "support/rig.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/csvexport.h"
 #include "log/log_fixtures.h"
 #include "log/maintenance.h"

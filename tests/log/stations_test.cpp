@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/log_appender.h"
 #include "files/names.h"
 #include "log/logfile.h"
