@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "entry/fields.h"
+#include "files/record_line.h"
 #include "files/text_reader.h"
 #include "labels/preview.h"
 #include "shell/channels.h"
