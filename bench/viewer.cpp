@@ -26,7 +26,7 @@
 #include "base/errors.h"
 #include "files/text_reader.h"
 #include "log/logfile.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "log/record.h"
 #include "menu/menu.h"
 #include "shell/app.h"
