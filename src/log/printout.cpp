@@ -21,6 +21,7 @@
 #include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
+#include "model/number_text.h"
 #include "printer/printer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
