@@ -7,6 +7,14 @@
 // TakeLine takes a line of the common shape whole by the block's bit maps (block_scan.h), made
 // once a block, and checked a run of lines at a time (line_scan.h); Tell and Seek let a caller
 // come back to a line it has seen.
+//
+// The five maps of a block lie one after the other in one vector. SkipLines is one run;
+// TakeLine and TakeLineBytes take their lines from a run of up to 32 checked at once, kept while
+// the reader goes on from the end of one of its lines to the next, and TakeLines hands such a run
+// over whole. A line so taken has its items handed out as views of the buffer. Any other line
+// gives false and the caller reads it item by item, so every rule and error of the reader stays
+// where it was: ReadItems (one step), the viewer's count, the printout and the CSV export all try
+// a line whole first.
 #include "files/text_reader.h"
 
 #include <fcntl.h>

@@ -7,6 +7,30 @@
 // back to column 0. Code 15 before each record selects condensed print; code 18 after the last one
 // cancels it. A line is handed to the printer as one step when its CR LF is sent, so a
 // failing printer that can be mended is reported once per printed line (one that cannot, once).
+//
+// Runs of records whose printed lines are plain (each shorter than 136 bytes) go through
+// PrintPlainRecords without a program step each: no byte takes more than a column and a CR takes
+// the column back to 0, so no item of such a line finds too little room or reaches column 136,
+// and the line is its items one after the other, control codes or not. A record's four lines are
+// built in the printer's own block: PrinterDevice::KeepRoom and Kept hand the printout the place
+// where a printer file keeps its lines back, so each byte is copied once. That room is given only
+// while no write can follow (no failure waiting, the 1 MB block not yet full), and asked for a page
+// of records (15) at once; it is given back with one Kept before any other call that could touch
+// the printer: the next page header, a check point (which may end the program on a signal), a
+// record that is not plain (printed item by item) and the end of the run. So what the screen shows
+// as printed is always in the printer's buffer, and a printout cut off at a check point loses
+// nothing. Near the end of the block the page's room is refused; one record's room is tried, and
+// failing that the lines go a write at a time, each as its line's report needs. TakeLine's item
+// views go straight into the lines; record and page numbers are counted up in place as text and
+// copied as a fixed 16 bytes; items are copied in 16-byte chunks (the reader keeps 64 readable
+// bytes after a line); the page header's line keeps its memory from page to page, and the clock is
+// still read for each page.
+//
+// The items of a plain record are copied into the kept LogRecord and App::ShipToLines only where
+// they can be seen: before the screen is shown, before an error report, at the check point made
+// every kBusyLookMs (5 ms), at a record handed to PrintRecord and on the way out. So a trap, F9,
+// a signal, the viewer afterwards or a cut-short next record finds exactly the record being
+// printed, and any screen sent to the terminal shows it.
 #include "log/printout.h"
 
 #include <algorithm>
