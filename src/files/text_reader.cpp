@@ -27,8 +27,8 @@
 
 #include "base/errors.h"
 #include "files/block_scan.h"
-#include "files/line_scan.h"
 #include "files/io.h"
+#include "files/line_scan.h"
 #include "files/names.h"
 #include "files/read_ahead.h"
 
@@ -76,7 +76,7 @@ ErrorCode CheckReadable(int fd, bool& empty) {
 }  // namespace
 
 ErrorCode TextReader::Open(const std::string& dir, std::string_view name,
-                     std::unique_ptr<TextReader>& out) {
+                           std::unique_ptr<TextReader>& out) {
   const std::string found = FindName(dir, name);
   if (found.empty()) return kFileNotFound;
   int fd = open(DataPath(dir, found).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

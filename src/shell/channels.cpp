@@ -3,8 +3,8 @@
 #include <array>
 
 #include "base/errors.h"
-#include "files/text_reader.h"
 #include "files/names.h"
+#include "files/text_reader.h"
 #include "files/text_writer.h"
 #include "printer/printer.h"
 #include "shell/errortrap.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/text_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "printer/printer.h"
 #include "shell/app.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/text_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "files/text_writer.h"
 #include "support/rig.h"
 
