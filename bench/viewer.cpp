@@ -83,7 +83,9 @@ double ReaderAlone(const std::string& dir) {
   if (parvelt::TextReader::Open(dir, parvelt::kLogName, reader) != parvelt::kOk) return -1;
   std::string item;
   while (!reader->AtEnd()) {
-    for (int field = 0; field < parvelt::kRecordItems; ++field) reader->ReadItem(item);
+    for (int field = 0; field < parvelt::kRecordItems; ++field) {
+      if (reader->ReadItem(item) != parvelt::kOk) return -1;
+    }
   }
   return Seconds(start, SteadyClock::now());
 }
