@@ -11,8 +11,8 @@
 #include "base/errors.h"
 #include "files/file_lock.h"
 #include "files/io.h"
-#include "files/item_reader.h"
 #include "files/names.h"
+#include "files/text_reader.h"
 
 namespace parvelt {
 

@@ -4,6 +4,23 @@
 // into one output buffer written a megabyte at a time, so memory stays one read buffer and one
 // output buffer whatever the size of the log. A log cut short in its last record (a crash while
 // writing it, or a hand-edit) still gives every whole record before it.
+//
+// A line of the common shape (TextReader::TakeLineBytes; kLineSlack bytes after it are readable)
+// is already its CSV but for its quotes: a quoted item of the log holds no double quote, and a
+// printable one no line break. A printable line is copied into the output buffer without the
+// quotes of items that hold no comma, and its date is rewritten in ISO order in place. With
+// AVX-512 VBMI2 the lines are taken a checked run at a time (TextReader::TakeLines, up to 32,
+// with where they stand in the block's bit maps): the quotes and the commas inside them come from
+// the maps, the bytes outside " " to "~" are counted with two compares a 64-byte word (a run whose
+// only such bytes are its lines' CR LF is printable), those words are copied with one byte
+// compress each, and each line's date is then put in order where its CSV begins; a run with any
+// other byte goes through the same conversion a line at a time, a line holding such a byte field
+// by field. Else (AppendLine) one pass over the line's own words marks its quotes, the commas
+// inside them and any other byte, and 16-byte copies do the rest. Any other line goes field by
+// field through the code page conversion, so every rule and error stays where it was. To a
+// descriptor (--log-csv) the output is written behind on a thread (files/write_behind.h); the
+// stream overload (the tests, the batch's round trip) gathers into the same kind of buffer and
+// writes it on the caller's thread, and the tests export every log both ways.
 #include "log/csvexport.h"
 
 #include <array>
@@ -15,7 +32,7 @@
 #include "base/errors.h"
 #include "files/block_scan.h"
 #include "files/io.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/write_behind.h"
 #include "log/logfile.h"
 #include "log/record.h"

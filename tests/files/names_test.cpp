@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/item_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "files/text_writer.h"
 #include "support/rig.h"
 
@@ -81,7 +81,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"read",
        [&](const std::string& dir) {
          std::unique_ptr<TextReader> reader;
-         if (int code = TextReader::Open(dir, "FROM.shp", reader)) return code;
+         if (ErrorCode code = TextReader::Open(dir, "FROM.shp", reader)) return code;
          return reader->ReadItem(readBack);
        },
        [&](const Session&, const Folder& f) { EXPECT_EQ(readBack, f.chosen); }},
