@@ -88,8 +88,8 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"write",
        [](const std::string& dir) {
          std::unique_ptr<TextWriter> writer;
-         if (int code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
-         if (int code = writer->Write("new")) return code;
+         if (ErrorCode code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
+         if (ErrorCode code = writer->Write("new")) return code;
          return writer->Close();
        },
        [&](const Session& s, const Folder& f) {
@@ -99,7 +99,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"append",
        [&](const std::string& dir) {
          std::unique_ptr<LogAppender> log;
-         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
+         if (ErrorCode code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
          return log->Write("+\r\n");
        },
        [&](const Session& s, const Folder& f) {
