@@ -33,6 +33,22 @@ struct Options {
   bool check = false;
 };
 
+Options Columns(std::vector<std::string> columns) {
+  Options o;
+  o.columns = std::move(columns);
+  return o;
+}
+Options Delimiter(char delimiter) {
+  Options o;
+  o.delimiter = delimiter;
+  return o;
+}
+Options Encoding(TextEncoding encoding) {
+  Options o;
+  o.encoding = encoding;
+  return o;
+}
+
 BatchRun RunOn(Session& s, const std::string& text, const Options& o = {}) {
   BatchSettings settings;
   settings.file = "-";
@@ -41,9 +57,12 @@ BatchRun RunOn(Session& s, const std::string& text, const Options& o = {}) {
   settings.dataDir = s.dir;
   settings.printerTarget = s.Path("printer.prn");
   std::string why;
-  if (!o.columnsFrom.empty())
+  if (!o.columnsFrom.empty()) {
     EXPECT_TRUE(LoadColumns(o.columnsFrom, settings.format.columns, why)) << why;
-  for (const std::string& c : o.columns) EXPECT_TRUE(settings.format.columns.Add(c, why)) << why;
+  }
+  for (const std::string& c : o.columns) {
+    EXPECT_TRUE(settings.format.columns.Add(c, why)) << why;
+  }
   settings.format.delimiter = o.delimiter;
   settings.format.encoding = o.encoding;
   std::istringstream in(text);
@@ -121,26 +140,23 @@ TEST(LabelFormats, HeaderSpellingsSeparatorsEncodingsAndMappingsPrintTheSame) {
       {"--delimiter ; with commas in the fields",
        "company;address;city;province_state_country;postal_zip;comment;labels\r\n"
        "Acme, Ltd.;1 Main St;Halifax;NS;B3H 1A1;x;2\r\n",
-       {{}, "", ';'},
-       kHeader + "\"Acme, Ltd.\",1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
+       Delimiter(';'), kHeader + "\"Acme, Ltd.\",1 Main St,Halifax,NS,B3H 1A1,x,2\r\n"},
       {"windows-1252",
        kHeader + "Caf\xE9 Montr\xE9"
                  "al,1 Rue,Montr\xE9"
                  "al,QC,H2X,,1\r\n",
-       {{}, "", 0, TextEncoding::kWindows1252},
-       accented},
+       Encoding(TextEncoding::kWindows1252), accented},
       {"latin1",
        kHeader + "Caf\xE9 Montr\xE9"
                  "al,1 Rue,Montr\xE9"
                  "al,QC,H2X,,1\r\n",
-       {{}, "", 0, TextEncoding::kLatin1},
-       accented},
+       Encoding(TextEncoding::kLatin1), accented},
       {"--column: a join, a first choice, other columns ignored",
        "Firm,Person,Street,Unit,Town,Region,Country,Zip,Weight\r\n"
        ",Jane Doe,1 Main St,Apt 4,Halifax,NS,CA,B3H 1A1,2 kg\r\n"
        "Acme Ltd.,John Roe,2 Dock Rd,,Truro,NS,,B2N 1A1,1 kg\r\n",
-       {{"company=Firm|Person", "address=Street+Unit", "city=Town",
-         "province_state_country=Region+Country", "postal_zip=Zip"}},
+       Columns({"company=Firm|Person", "address=Street+Unit", "city=Town",
+                "province_state_country=Region+Country", "postal_zip=Zip"}),
        kHeader + "Jane Doe,\"1 Main St, Apt 4\",Halifax,\"NS, CA\",B3H 1A1,,1\r\n"
                  "Acme Ltd.,2 Dock Rd,Truro,NS,B2N 1A1,,1\r\n"},
   };
@@ -162,7 +178,9 @@ TEST(LabelFormats, AMappingFileWithCommentsIsTheSameAsItsColumnOptions) {
   const std::string text =
       "Firm,Person,Street,Unit,Town,Region,Zip\r\n,Jane,1 Main,Apt 4,Halifax,NS,B3H\r\n";
   const Printed expected = PrintedBy(kHeader + "Jane,\"1 Main, Apt 4\",Halifax,NS,B3H,,1\r\n");
-  const Printed got = PrintedBy(text, {{}, s.Path("orders.map")});
+  Options mapped;
+  mapped.columnsFrom = s.Path("orders.map");
+  const Printed got = PrintedBy(text, mapped);
   EXPECT_TRUE(got.bytes == expected.bytes);
   EXPECT_EQ(got.records, expected.records);
 }
@@ -190,25 +208,22 @@ TEST(LabelFormats, RefusalsSayWhatToDo) {
        cols + ",\r\na,b,c,d,e,f,x\r\n",
        {},
        kIn + ":2: column 7 has no name in the header but holds \"x\"\n"},
-      {"windows-1252 byte with no character",
-       cols + "\r\na\x81,b,c,d,e,f\r\n",
-       {{}, "", 0, TextEncoding::kWindows1252},
+      {"windows-1252 byte with no character", cols + "\r\na\x81,b,c,d,e,f\r\n",
+       Encoding(TextEncoding::kWindows1252),
        kIn + ":2: company: U+FFFD cannot be typed on a label (only \" \" to \"~\" and accented "
              "letters)\n"},
       {"too long once mapped, naming its columns",
        "Street,Unit,Firm,Town,Region,Zip\r\n" + std::string(30, 's') + "," + std::string(12, 'u') +
            ",a,b,c,d\r\n",
-       {{"company=Firm", "address=Street+Unit", "city=Town", "province_state_country=Region",
-         "postal_zip=Zip"}},
+       Columns({"company=Firm", "address=Street+Unit", "city=Town", "province_state_country=Region",
+                "postal_zip=Zip"}),
        kIn + ":2: address (Street+Unit): 44 characters, at most 40\n"},
-      {"a mapping naming a column not there",
-       "Firm,Street,Town,Region,Zip\r\na,b,c,d,e\r\n",
-       {{"company=Firma|Firm", "address=Street", "city=Town", "province_state_country=Region",
-         "postal_zip=Zip"}},
+      {"a mapping naming a column not there", "Firm,Street,Town,Region,Zip\r\na,b,c,d,e\r\n",
+       Columns({"company=Firma|Firm", "address=Street", "city=Town",
+                "province_state_country=Region", "postal_zip=Zip"}),
        kIn + ":1: no column \"firma\" for company (Firma|Firm)\n"},
-      {"a mapping that leaves a field without a column",
-       "Firm,Street,Town,Region\r\na,b,c,d\r\n",
-       {{"company=Firm", "address=Street", "city=Town", "province_state_country=Region"}},
+      {"a mapping that leaves a field without a column", "Firm,Street,Town,Region\r\na,b,c,d\r\n",
+       Columns({"company=Firm", "address=Street", "city=Town", "province_state_country=Region"}),
        kIn + ":1: no column for postal_zip: name one with --column postal_zip=COLUMN\n"},
       {"a shop's export without its mapping",
        "Name,Shipping Name,Shipping Address1,Shipping City,Shipping Zip\r\n",

@@ -111,7 +111,9 @@ ProcessResult RunShell(const TempDir& dir, const std::string& command) {
 void ExpectSmall(const ProcessResult& run, const ProcessResult& baseline) {
   // Under the sanitizers the program's own memory is many times larger; what grows with the
   // input is still held to the same bound.
-  if (!kSanitized) EXPECT_LT(run.maxRssKb, kMemoryMostKb) << run.maxRssKb << " kB";
+  if (!kSanitized) {
+    EXPECT_LT(run.maxRssKb, kMemoryMostKb) << run.maxRssKb << " kB";
+  }
   EXPECT_LT(run.maxRssKb - baseline.maxRssKb, kMemoryMostKb / 2)
       << run.maxRssKb << " kB against " << baseline.maxRssKb << " kB for one row";
 }
