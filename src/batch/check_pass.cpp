@@ -28,8 +28,8 @@ void CheckRows(const BatchSettings& settings, const std::string& shown, ByteSour
     checked.repeats.push_back({checked.rows, time});
     if (settings.repeats != Repeats::kSkip) checked.labels += total;
     if (settings.repeats == Repeats::kRefuse) {
-      problems.Add(shown + ":" + std::to_string(row.line) + ": logged today at " + time +
-                   " already: " + Plural(total, "label", "labels") + ", " + row.shipTo[1]);
+      problems.Add(Join(shown, ":", std::to_string(row.line), ": logged today at ", time,
+                        " already: ", Plural(total, "label", "labels"), ", ", row.shipTo[1]));
     }
   }
   if (settings.repeats == Repeats::kRefuse && !checked.repeats.empty()) {

@@ -90,7 +90,7 @@ bool ColumnMap::AddLines(std::string_view text, const std::string& origin, std::
     one = Trimmed(one);
     if (one.empty() || one.front() == '#') continue;
     if (!Add(one, why)) {
-      why = origin + ":" + std::to_string(line) + ": " + why;
+      why = Join(origin, ":", std::to_string(line), ": ", why);
       return false;
     }
   }

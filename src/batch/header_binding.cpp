@@ -13,7 +13,7 @@ namespace {
 constexpr int kAddressFields = 5;  // company to postal_zip: a label needs a column for each
 
 bool Has(const std::unordered_map<std::string, size_t>& index, const char* name) {
-  return index.count(name) > 0;
+  return index.contains(name);
 }
 
 // What to do about columns not known, with the shop whose export it looks like.
@@ -90,9 +90,9 @@ bool BoundColumns::BindMap(const ColumnMap& map, const std::vector<std::string>&
     Bound& bound = fields_[static_cast<size_t>(f)];
     const std::optional<FieldSpec>& spec = map.specs[static_cast<size_t>(f)];
     if (!spec) {
-      if (index.count(own) > 0 && f != kFieldOrder) bound.alternatives = {{index[own]}};
+      if (index.contains(own) && f != kFieldOrder) bound.alternatives = {{index[own]}};
       if (!Has(static_cast<RowField>(f)) && f < kAddressFields) {
-        problems.Add(at + "no column for " + own + ": name one with --column " + own + "=COLUMN");
+        problems.Add(Join(at, "no column for ", own, ": name one with --column ", own, "=COLUMN"));
       }
       continue;
     }
@@ -103,15 +103,15 @@ bool BoundColumns::BindMap(const ColumnMap& map, const std::vector<std::string>&
         if (it != index.end()) {
           columns.push_back(it->second);
         } else if (!map.lenient) {
-          problems.Add(at + "no column \"" + Shown(name) + "\" for " + own + " (" +
-                       Shown(spec->text) + ")");
+          problems.Add(
+              Join(at, "no column \"", Shown(name), "\" for ", own, " (", Shown(spec->text), ")"));
         }
       }
       if (!columns.empty()) bound.alternatives.push_back(std::move(columns));
     }
     if (!Has(static_cast<RowField>(f)) && map.lenient && f < kAddressFields) {
-      problems.Add(at + "no column for " + own + ": the " + map.name + " mapping takes it from " +
-                   Shown(spec->text));
+      problems.Add(Join(at, "no column for ", own, ": the ", map.name, " mapping takes it from ",
+                        Shown(spec->text)));
     }
     if (MatchName(spec->text) != own) bound.from = Shown(spec->text);
   }

@@ -5,9 +5,18 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvelt {
+
+// The parts one after the other: a message of several texts, built in one string.
+template <typename... Parts>
+std::string Join(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
 
 inline constexpr size_t kProblemsListed = 100;
 

@@ -95,7 +95,7 @@ bool BatchInput::WaitReadable() {
   return readable;
 }
 
-bool BatchInput::Keep(const char* bytes, size_t size, std::string& why) {
+bool BatchInput::Keep(const char* bytes, size_t size, std::string& why) const {
   while (size > 0) {
     const ssize_t n = Restarted([&] { return write(spool_, bytes, size); });
     if (n <= 0) {

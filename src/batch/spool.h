@@ -39,7 +39,7 @@ class BatchInput : public ByteSource {
 
  private:
   long ReadFirst(char* to, size_t size, std::string& why);
-  bool Keep(const char* bytes, size_t size, std::string& why);
+  bool Keep(const char* bytes, size_t size, std::string& why) const;
   bool WaitReadable();
 
   std::istream* in_ = nullptr;

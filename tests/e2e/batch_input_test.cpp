@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -104,6 +105,13 @@ ProcessResult RunShell(const TempDir& dir, const std::string& command) {
   setup.cwd = dir.path();
   setup.args = {"/bin/sh", "-c", command, PARVELT_BINARY};
   setup.env = {{"TMPDIR", dir.path()}, {"PARVELT_PRINTER", dir.Path("printer.prn")}};
+  if (kSanitized) {
+    // AddressSanitizer keeps freed memory back (256 MB) to catch its later use; without that
+    // hold what the program keeps is measured.
+    const char* given = std::getenv("ASAN_OPTIONS");
+    setup.env.emplace_back("ASAN_OPTIONS",
+                           std::string(given ? given : "") + ":quarantine_size_mb=0");
+  }
   setup.timeoutMs = 120'000;
   return RunProcess(setup);
 }
