@@ -36,7 +36,8 @@ TEST(StartQuietThread, TheThreadBlocksSignalsAndTheCallerKeepsItsMask) {
     for (int sig : kWatched) EXPECT_TRUE(Blocked(inThread, sig)) << "signal " << sig;
     EXPECT_EQ(Blocked(inThread, SIGPIPE), !withSigpipe);
     EXPECT_TRUE(Blocked(after, SIGUSR2));
-    for (int sig : kWatched) EXPECT_EQ(Blocked(after, sig), Blocked(before, sig)) << "signal " << sig;
+    for (int sig : kWatched)
+      EXPECT_EQ(Blocked(after, sig), Blocked(before, sig)) << "signal " << sig;
     EXPECT_EQ(Blocked(after, SIGPIPE), Blocked(before, SIGPIPE));
   }
 }
