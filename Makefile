@@ -2,6 +2,7 @@
 SHELL   := /bin/bash
 BUILD   ?= build
 ASAN    ?= build-asan
+TSAN    ?= build-tsan
 DEB     ?= build-deb
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_ARGS ?=
@@ -27,7 +28,15 @@ run:
 	mkdir -p run
 	cd run && PARVELT_PRINTER=$${PARVELT_PRINTER:-$(CURDIR)/run/printer.prn} ../$(BUILD)/parvelt
 
-# Warnings are errors here, and without GoogleTest this says what to install rather than pass.
+# A ThreadSanitizer program dies at its start ("FATAL: ThreadSanitizer: unexpected memory
+# mapping") on a kernel that randomises more address bits (vm.mmap_rnd_bits above 28, as Linux 6.5
+# and later may) than GCC 12's runtime expects. So the TSan build (its test discovery runs the tests
+# program) and its tests run with address randomisation off, where setarch may turn it off: a
+# container's seccomp profile may refuse it, and then they run as they are.
+NO_ASLR := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+
+# Warnings are errors here, and without GoogleTest this says what to install rather than pass. The
+# third pass runs the thread tests alone under ThreadSanitizer (PARVELT_THREAD_TESTS in CMakeLists).
 test:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DPARVELT_WERROR=ON $(CMAKE_ARGS) \
 	  >/dev/null
@@ -40,6 +49,10 @@ test:
 	  >/dev/null
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B $(TSAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPARVELT_TSAN=ON -DPARVELT_WERROR=ON \
+	  >/dev/null
+	$(NO_ASLR) cmake --build $(TSAN) -j $(JOBS)
+	cd $(TSAN) && $(NO_ASLR) ctest --output-on-failure -j $(JOBS) -L unit
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -89,4 +102,4 @@ format-check:
 	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TIDY) $(DEB)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ) $(TIDY) $(DEB)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -29,8 +30,28 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
-// The threads of this process.
+// Waits (without a fixed time: until the state is there, or a minute has gone) for a condition.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The threads of this process. ThreadSanitizer's runtime starts a thread of its own when the
+// program starts its first one, so the first count starts one first, joins it and waits until it
+// has left the list: from then on a sanitizer's thread is there in every count alike.
 int Threads() {
+  static const bool settled = [] {
+    std::atomic<pid_t> tid{0};
+    std::thread([&tid] { tid = gettid(); }).join();
+    const std::string task = "/proc/self/task/" + std::to_string(tid.load());
+    return WaitFor([&task] { return access(task.c_str(), F_OK) != 0; });
+  }();
+  EXPECT_TRUE(settled);
   int count = 0;
   if (DIR* dir = opendir("/proc/self/task")) {
     while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
@@ -59,17 +80,6 @@ long long DescriptorOffset(const std::string& path) {
     if (info >> key >> pos && key == "pos:") return pos;
   }
   return -1;
-}
-
-// Waits (without a fixed time: until the state is there, or a minute has gone) for a condition.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Records of four items, most of the common shape, some awkward: separators inside quotes, bare

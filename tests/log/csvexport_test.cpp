@@ -241,6 +241,10 @@ TEST(LogCsv, BinaryReadsShipShpOfTheCurrentFolder) {
 
 // One pass in constant memory: a log fifty times larger costs less than 1.5 MB more.
 TEST(LogCsv, BinaryMemoryDoesNotGrowWithTheLog) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "under ThreadSanitizer its own records grow with the work a program does; the "
+                  "other builds hold the program to the bound";
+#endif
   TempDir dir;
   const std::string line = LogLine("12-14-1990", std::string(40, 'N'), std::string(42, 'c'));
   std::string small;
