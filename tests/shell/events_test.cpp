@@ -227,7 +227,7 @@ TEST(IdleTimer, FiresOncePerArming) {
       WriteText(app, "not reached");
     } catch (const MenuJump& jump) {
       ++jumps;
-      EXPECT_EQ(jump.entry, Entry::Redraw);
+      EXPECT_EQ(jump.entry, MenuEntry::kRedraw);
     }
     ReadChar(app);
     ClearScreen(app);
