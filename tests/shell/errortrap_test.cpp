@@ -243,7 +243,7 @@ TEST(ErrorTrap, KeyDuringThePauseEndsItAndIsLeftForTheNextRead) {
   });
   EXPECT_EQ(s.Now(), 1.0);
   const std::vector<Key> left = s.TakeLeftKeys();
-  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(left.size(), 1U);
   EXPECT_EQ(left.front().code, 'x');
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,7 +130,7 @@ Session::~Session() {
 }
 
 Session& Session::At(double seconds) {
-  scriptMs_ = static_cast<int64_t>(seconds * 1000 + 0.5);
+  scriptMs_ = std::llround(seconds * 1000);
   return *this;
 }
 
