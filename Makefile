@@ -90,11 +90,21 @@ fuzz:
 	    -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
-# clang-tidy with the checks of .clang-tidy over every source of src/; any finding fails.
+# clang-tidy with the checks of .clang-tidy (and tests/.clang-tidy) over every source of src/,
+# tests/, bench/ and fuzz/ but fuzz/main.cpp, which only make fuzz builds; any finding fails. The
+# tests are configured in, so that they are in the compile database. The TEST bodies, which
+# clang-tidy does not measure, are held to its 60 lines by tests/support/long_tests.awk. The
+# largest files go first, so that no long one is left to run alone at the end.
 lint:
-	cmake -S . -B $(TIDY) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	set -o pipefail; find src -name '*.cpp' -print0 | \
-	  xargs -0 -P $(JOBS) -n 4 clang-tidy -p $(TIDY) --quiet --extra-arg=-w 2>&1 | \
+	cmake -S . -B $(TIDY) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  -DPARVELT_TESTS=ON >/dev/null
+	@grep -q '^PARVELT_HAVE_TESTS:INTERNAL=ON$$' $(TIDY)/CMakeCache.txt || { \
+	  echo "make lint: GoogleTest is missing; on Debian: apt-get install libgtest-dev" >&2; \
+	  exit 1; }
+	find tests -name '*.cpp' -print0 | xargs -0 awk -f tests/support/long_tests.awk
+	set -o pipefail; find src tests bench fuzz -name '*.cpp' ! -path fuzz/main.cpp \
+	  -printf '%s\t%p\0' | sort -z -rn | cut -z -f2- | \
+	  xargs -0 -P $(JOBS) -n 1 clang-tidy -p $(TIDY) --quiet --extra-arg=-w 2>&1 | \
 	  { grep -v '^[0-9]* warnings\? generated' || true; }
 
 # The tree as .clang-format has it; lists what differs and fails.

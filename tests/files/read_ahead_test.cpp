@@ -136,10 +136,11 @@ Steps ReadByMixedCalls(const std::string& dir, unsigned seed) {
         break;
       }
       case 1:
-        step = "lines " + std::to_string(reader->SkipLines(4, 1 + random() % 200));
+        step =
+            "lines " + std::to_string(reader->SkipLines(4, 1 + static_cast<long>(random() % 200)));
         break;
       case 2:
-        step = "skip " + std::to_string(reader->SkipItems(1 + random() % 6));
+        step = "skip " + std::to_string(reader->SkipItems(1 + static_cast<int>(random() % 6)));
         break;
       case 3:
         step = "bytes " + std::string(reader->TakeLineBytes(4));
@@ -264,7 +265,8 @@ TEST_F(ReadAheadTest, AReadFaultDeepInTheFileIsMetAtTheSameItem) {
     EXPECT_EQ(ahead.seen, alone.seen) << offset;
     ASSERT_FALSE(alone.seen.empty());
     // The failed read was reported, where the first block from the offset on begins.
-    const off_t failed = (offset + kBlock - 1) / kBlock * kBlock;
+    const auto block = static_cast<off_t>(kBlock);
+    const off_t failed = (offset + block - 1) / block * block;
     bool reported = false;
     for (const std::string& step : ahead.seen) {
       reported = reported || step == "skip 57 @" + std::to_string(failed) ||
