@@ -2,7 +2,8 @@
 # test files the ThreadSanitizer build runs. A source starts one when its code (comments left out)
 # names std::thread, std::jthread, std::async, pthread_create, StartQuietThread, setitimer,
 # timer_create or StartTicker, or a class declared in a header that holds a std::thread (ReadAhead,
-# WriteBehind: their users start the thread). Its tests are tests/<room>/<file>_test.cpp.
+# WriteBehind: their users start the thread). Its tests are tests/<room>/<file>_test.cpp, or
+# tests/<room>/<room>_test.cpp where a room keeps all its tests in one file.
 #   cmake -DROOT=<source dir> "-DTESTS=tests/base/clock_test.cpp;..." -P check_thread_tests.cmake
 cmake_policy(VERSION 3.25)
 if(NOT ROOT OR NOT TESTS)
@@ -48,6 +49,11 @@ foreach(file ${sources})
   endif()
   set(word ${CMAKE_MATCH_2})
   string(REGEX REPLACE "^src/(.*)\\.(h|cpp)$" "tests/\\1_test.cpp" test ${file})
+  # A room whose targets share one test file (the printer's) has its tests under the room's name.
+  string(REGEX REPLACE "^src/([^/]*)/.*$" "tests/\\1/\\1_test.cpp" roomTest ${file})
+  if(NOT EXISTS ${ROOT}/${test} AND EXISTS ${ROOT}/${roomTest})
+    set(test ${roomTest})
+  endif()
   if(NOT test IN_LIST TESTS)
     if(EXISTS ${ROOT}/${test})
       message("${file} starts a thread (${word}): ${test} is not among the thread tests")
