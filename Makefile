@@ -1,4 +1,4 @@
-# Front door: make build | run | test | bench | install | deb | fuzz | lint | format-check
+# Front door: make build | run | test | bench | install | deb | fuzz | lint | format-check | screens
 SHELL   := /bin/bash
 BUILD   ?= build
 ASAN    ?= build-asan
@@ -14,7 +14,7 @@ FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout lo
 FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
 FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 
-.PHONY: build run test bench install deb fuzz lint format-check clean
+.PHONY: build run test bench install deb fuzz lint format-check screens clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
@@ -77,16 +77,23 @@ fuzz:
 	    -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
-# clang-tidy with the checks of .clang-tidy over every source of src/; any finding fails.
+# The pictures of the screens in doc/screens/, made again from the program's own screens (the tool
+# is built with the tests, so it needs GoogleTest); the unit tests fail while one is out of date.
+screens:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target screen_svg
+	$(BUILD)/screen_svg doc/screens
+
+# clang-tidy with the checks of .clang-tidy over every source of src/ and tools/; any finding fails.
 lint:
 	cmake -S . -B $(TIDY) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-	set -o pipefail; find src -name '*.cpp' -print0 | \
+	set -o pipefail; find src tools -name '*.cpp' -print0 | \
 	  xargs -0 -P $(JOBS) -n 4 clang-tidy -p $(TIDY) --quiet --extra-arg=-w 2>&1 | \
 	  { grep -v '^[0-9]* warnings\? generated' || true; }
 
 # The tree as .clang-format has it; lists what differs and fails.
 format-check:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(FUZZ) $(TIDY) $(DEB)
