@@ -1,4 +1,4 @@
-# Front door: make build | run | test | bench | install | deb | fuzz | lint | format-check
+# Front door: make build | run | test | bench | install | deb | fuzz | lint | format-check | screens
 SHELL   := /bin/bash
 BUILD   ?= build
 ASAN    ?= build-asan
@@ -15,7 +15,7 @@ FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout lo
 FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
 FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 
-.PHONY: build run test bench install deb fuzz lint format-check clean
+.PHONY: build run test bench install deb fuzz lint format-check screens clean
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
@@ -90,10 +90,17 @@ fuzz:
 	    -artifact_prefix=$(FUZZ)/$$t- $(FUZZ)/corpus/$$t fuzz/corpus/$$t; \
 	done
 
+# The pictures of the screens in doc/screens/, made again from the program's own screens (the tool
+# is built with the tests, so it needs GoogleTest); the unit tests fail while one is out of date.
+screens:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target screen_svg
+	$(BUILD)/screen_svg doc/screens
+
 # clang-tidy with the checks of .clang-tidy (and tests/.clang-tidy) over every source of src/,
-# tests/, bench/ and fuzz/ but fuzz/main.cpp, which only make fuzz builds; any finding fails. The
-# tests are configured in, so that they are in the compile database. The TEST bodies, which
-# clang-tidy does not measure, are held to its 60 lines by tests/support/long_tests.awk. The
+# tests/, tools/, bench/ and fuzz/ but fuzz/main.cpp, which only make fuzz builds; any finding
+# fails. The tests are configured in, so that they are in the compile database. The TEST bodies,
+# which clang-tidy does not measure, are held to its 60 lines by tests/support/long_tests.awk. The
 # largest files go first, so that no long one is left to run alone at the end.
 lint:
 	cmake -S . -B $(TIDY) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
@@ -102,14 +109,14 @@ lint:
 	  echo "make lint: GoogleTest is missing; on Debian: apt-get install libgtest-dev" >&2; \
 	  exit 1; }
 	find tests -name '*.cpp' -print0 | xargs -0 awk -f tests/support/long_tests.awk
-	set -o pipefail; find src tests bench fuzz -name '*.cpp' ! -path fuzz/main.cpp \
+	set -o pipefail; find src tests tools bench fuzz -name '*.cpp' ! -path fuzz/main.cpp \
 	  -printf '%s\t%p\0' | sort -z -rn | cut -z -f2- | \
 	  xargs -0 -P $(JOBS) -n 1 clang-tidy -p $(TIDY) --quiet --extra-arg=-w 2>&1 | \
 	  { grep -v '^[0-9]* warnings\? generated' || true; }
 
 # The tree as .clang-format has it; lists what differs and fails.
 format-check:
-	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
+	find src tests bench fuzz tools -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(TSAN) $(FUZZ) $(TIDY) $(DEB)
