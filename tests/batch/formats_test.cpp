@@ -192,9 +192,10 @@ struct Refused {
   std::string problems;  // every line expected, in order
 };
 
-TEST(LabelFormats, RefusalsSayWhatToDo) {
+// Each refusal with the fixture that shows it.
+std::vector<Refused> RefusedCases() {
   const std::string cols = "company,address,city,province_state_country,postal_zip,comment";
-  const std::vector<Refused> cases = {
+  return {
       {"no address",
        kHeader + ",,,,,Fragile,1\r\n",
        {},
@@ -244,6 +245,10 @@ TEST(LabelFormats, RefusalsSayWhatToDo) {
        kIn + ":2: longer than 65536 bytes (64 KB), the most a line may hold; nothing past it "
              "is read\n"},
   };
+}
+
+TEST(LabelFormats, RefusalsSayWhatToDo) {
+  const std::vector<Refused> cases = RefusedCases();
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.what);
     Session s;

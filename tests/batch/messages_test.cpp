@@ -25,8 +25,8 @@ TEST(Shown, ControlBytesAndNonUtf8AreWrittenOutAndLongValuesCut) {
       {"a\xffz", "a\\xffz"},
       {"\xC2\x9B"
        "2J",
-       "\\xc2\\x9b2J"},  // a C1 CSI in UTF-8
-      {"\x7f\r\n", "\\x7f\\x0d\\x0a"},
+       R"(\xc2\x9b2J)"},  // a C1 CSI in UTF-8
+      {"\x7f\r\n", R"(\x7f\x0d\x0a)"},
       {std::string(60, 'a'), std::string(60, 'a')},
       {std::string(10 << 20, 'a'), std::string(60, 'a') + "... (10485760 bytes)"},
   };
@@ -94,7 +94,7 @@ TEST(HeaderNames, ARepeatedNameIsOneMessageInLinearTime) {
   const LabelFile file = CheckLabelFile("f.csv", repeated + "\r\n");
   ASSERT_FALSE(file.problems.empty());
   EXPECT_EQ(file.problems[0], "f.csv:1: column \"company\" given 6000 times");
-  EXPECT_EQ(file.problems.size(), 6u);  // and the five columns missing
+  EXPECT_EQ(file.problems.size(), 6U);  // and the five columns missing
   const double ratio = SecondsToCheck(repeated + "\r\n") / SecondsToCheck(distinct + "\r\n");
   EXPECT_LT(ratio, 4.0) << "a repeated name against distinct names";
 }

@@ -51,13 +51,18 @@ TEST(Repeats, TheSameBatchTwiceIsRefusedAndPrintsNothing) {
   for (const bool check : {false, true}) {
     const BatchRun run = RunOn(s, kFile, Repeats::kRefuse, check);
     EXPECT_EQ(run.status, kBatchRefused);
-    EXPECT_EQ(run.err, "(standard input):2: logged today at " + time +
-                           " already: 1 label, Row One\n"
-                           "(standard input):3: logged today at " +
-                           time + " already: 2 labels, Row Two\n" + kAt +
-                           "2 rows are logged today already: --skip-logged leaves them out and "
-                           "prints the rest, --allow-repeats prints them again\n" +
-                           kAt + "nothing printed or logged\n");
+    std::string said = "(standard input):2: logged today at ";
+    said += time;
+    said += " already: 1 label, Row One\n(standard input):3: logged today at ";
+    said += time;
+    said += " already: 2 labels, Row Two\n";
+    said += kAt;
+    said +=
+        "2 rows are logged today already: --skip-logged leaves them out and prints the rest, "
+        "--allow-repeats prints them again\n";
+    said += kAt;
+    said += "nothing printed or logged\n";
+    EXPECT_EQ(run.err, said);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(s.Printed() == printed);
     EXPECT_EQ(s.ReadFile("ship.shp"), log);

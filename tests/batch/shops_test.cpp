@@ -207,12 +207,8 @@ TEST(ShopExports, ShopifyOrdersPrintOneLabelRunAnOrder) {
   };
   ExpectAsTyped(Export(kShopifyColumns, rows), "shopify",
                 {{"Jane Doe", "12 Harbour Rd, Unit 4", "Halifax", "NS, CA", "B3H 1A1", "#1001"},
-                 {"Caf\x82 Montr\x82"
-                  "al",
-                  "45 rue Sainte-Catherine",
-                  "Montr\x82"
-                  "al",
-                  "QC, CA", "H2X 1Y4", "#1002"}});
+                 {std::string("Caf\x82 Montr\x82") + "al", "45 rue Sainte-Catherine",
+                  std::string("Montr\x82") + "al", "QC, CA", "H2X 1Y4", "#1002"}});
 }
 
 TEST(ShopExports, WooCommerceOrdersPrintOneLabelRunAnOrder) {
@@ -244,10 +240,8 @@ TEST(ShopExports, WooCommerceOrdersPrintOneLabelRunAnOrder) {
   ExpectAsTyped(
       Export(kWooColumns, {item1, item2, order4994}), "woocommerce",
       {{"Doe, Jane", "7140 W. Turquoise Ave., Apt 2", "Peoria", "AZ, US", "85345", "4993"},
-       {"K\x94ln Spedition",
-        "Stra\xE1"
-        "e 1",
-        "K\x94ln", "NW, DE", "50667", "4994"}});
+       {"K\x94ln Spedition", std::string("Stra\xE1") + "e 1", "K\x94ln", "NW, DE", "50667",
+        "4994"}});
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct BatchFolder {
   std::vector<std::string> Logged() const {
     std::vector<std::string> companies;
     const std::string log = dir.Read("ship.shp");
-    const std::regex record("^\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",\"([^\"]*)\"");
+    const std::regex record(R"lit(^"[^"]*","[^"]*","[^"]*","([^"]*)")lit");
     size_t start = 0;
     while (start < log.size()) {
       const size_t end = log.find("\r\n", start);
@@ -72,7 +72,7 @@ struct BatchFolder {
 // action and reads on (unless the action closed it) until told to stop.
 class FifoPrinter {
  public:
-  FifoPrinter(const std::string& path, std::function<bool()> atRow3) : path_(path) {
+  FifoPrinter(const std::string& path, const std::function<bool()>& atRow3) : path_(path) {
     mkfifo(path.c_str(), 0600);
     fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     fcntl(fd_, F_SETPIPE_SZ, 4096);
@@ -130,14 +130,20 @@ class FifoPrinter {
 const std::string kResumeAfterFault =
     "parvelt: labels\\.csv: to go on once the printer is mended, run the same batch again with "
     "--skip-logged: the rows logged are left out";
+const std::string kResumeAfterSignal =
+    "parvelt: labels\\.csv: to go on, run the same batch again with --skip-logged: the rows "
+    "logged are left out";
 
 std::vector<std::string> Companies(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
 }
 
-void ExpectLines(const std::string& err, const std::vector<std::string>& patterns) {
+// The lines, each a pattern, then the advice that ends a report of a fault or a stop.
+void ExpectLines(const std::string& err, const std::vector<std::string>& patterns,
+                 const std::string& advice = "") {
   std::string all;
   for (const std::string& p : patterns) all += p + "\n";
+  if (!advice.empty()) all += advice + "\n";
   EXPECT_TRUE(std::regex_match(err, std::regex(all))) << err;
 }
 
@@ -152,12 +158,13 @@ TEST(BatchFaults, APrinterFifoClosedAtRow3StopsThereAndLogsRows1And2) {
   EXPECT_EQ(run.status, 3);
   ExpectLines(
       run.err,
-      {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+      {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
        "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/printer\\.fifo: "
        "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
        "is not logged",
-       "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
-       "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
+       R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all"},
+      kResumeAfterFault);
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
 }
 
@@ -169,7 +176,7 @@ TEST(BatchFaults, ABatchStoppedByAFaultIsResumedWithSkipLogged) {
     FifoPrinter printer(f.dir.Path("printer.fifo"), [] { return false; });
     const ProcessResult run = f.Run(f.dir.Path("printer.fifo"));
     EXPECT_EQ(run.status, 3);
-    EXPECT_NE(run.err.find(kResumeAfterFault.substr(0, 10)), std::string::npos);
+    EXPECT_NE(run.err.find("run the same batch again with --skip-logged"), std::string::npos);
   }
   const ProcessResult again = f.Run(f.dir.Path("printer.prn"), "", " --skip-logged");
   EXPECT_EQ(again.status, 0) << again.err;
@@ -196,12 +203,13 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   EXPECT_EQ(run.status, 3);
   ExpectLines(
       run.err,
-      {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+      {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
        "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/labels\\.prn: "
        "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
        "is not logged",
-       "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
-       "parvelt: labels\\.csv: [0-9]+ labels printed in all", kResumeAfterFault});
+       R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all"},
+      kResumeAfterFault);
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
   EXPECT_NE(printed.find("Row Two"), std::string::npos);
 }
@@ -221,8 +229,9 @@ TEST(BatchFaults, AQueueThatRefusesTheJobHasPrintedNoneOfItsLabels) {
               {"parvelt: labels\\.csv: no row printed and logged",
                "parvelt: labels\\.csv: row 1 \\(line 2, \"Row One\"\\): printer lp:NoQueue: "
                "[^;]+; its labels did not all print \\(0 of 1\\), so it is not logged",
-               "parvelt: labels\\.csv: rows 2 to 5 \\(lines 3 to 6\\) not started",
-               "parvelt: labels\\.csv: 0 labels printed in all", kResumeAfterFault});
+               R"(parvelt: labels\.csv: rows 2 to 5 \(lines 3 to 6\) not started)",
+               "parvelt: labels\\.csv: 0 labels printed in all"},
+              kResumeAfterFault);
   EXPECT_TRUE(f.Logged().empty());
 }
 
@@ -243,10 +252,10 @@ TEST(BatchFaults, ARowPrintedButNotLoggedIsSaidToBeSo) {
   }
   EXPECT_EQ(run.status, 4);
   ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
                "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printed, but the log "
                "failed: Error  75  has occured; it is not in the log",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
                "parvelt: labels\\.csv: 22 labels printed in all"});
   rmdir(f.dir.Path("ship.shp").c_str());
   rename(f.dir.Path("kept.txt").c_str(), f.dir.Path("ship.shp").c_str());
@@ -296,13 +305,13 @@ TEST(BatchFaults, AStopSignalFinishesTheRowBeingPrintedASecondEndsAtOnce) {
     if (c.said.empty()) {
       EXPECT_EQ(run.err, "");
     } else {
-      ExpectLines(run.err, {"parvelt: labels\\.csv: " + c.said,
-                            "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
-                            "logged",
-                            "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
-                            "parvelt: labels\\.csv: 22 labels printed in all",
-                            "parvelt: labels\\.csv: to go on, run the same batch again with "
-                            "--skip-logged: the rows logged are left out"});
+      ExpectLines(run.err,
+                  {"parvelt: labels\\.csv: " + c.said,
+                   "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
+                   "logged",
+                   R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+                   "parvelt: labels\\.csv: 22 labels printed in all"},
+                  kResumeAfterSignal);
     }
   }
 }

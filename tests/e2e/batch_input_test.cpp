@@ -71,7 +71,7 @@ ProcessResult StopWhileWaiting(TempDir& dir, const std::string& command, int sig
   setup.args = {"/bin/sh", "-c", "echo $$ >batch.pid.new; mv batch.pid.new batch.pid; " + command,
                 PARVELT_BINARY};
   setup.timeoutMs = 60'000;
-  const ProcessResult run = RunProcess(setup);
+  ProcessResult run = RunProcess(setup);
   killer.join();
   return run;
 }
@@ -116,14 +116,14 @@ ProcessResult RunShell(const TempDir& dir, const std::string& command) {
   return RunProcess(setup);
 }
 
-void ExpectSmall(const ProcessResult& run, const ProcessResult& baseline) {
+void ExpectSmall(const ProcessResult& run, const ProcessResult& oneRow) {
   // Under the sanitizers the program's own memory is many times larger; what grows with the
   // input is still held to the same bound.
   if (!kSanitized) {
     EXPECT_LT(run.maxRssKb, kMemoryMostKb) << run.maxRssKb << " kB";
   }
-  EXPECT_LT(run.maxRssKb - baseline.maxRssKb, kMemoryMostKb / 2)
-      << run.maxRssKb << " kB against " << baseline.maxRssKb << " kB for one row";
+  EXPECT_LT(run.maxRssKb - oneRow.maxRssKb, kMemoryMostKb / 2)
+      << run.maxRssKb << " kB against " << oneRow.maxRssKb << " kB for one row";
 }
 
 TEST(BatchInput, EndlessInputIsRefusedAtItsLimitInBoundedMemory) {
@@ -142,13 +142,13 @@ TEST(BatchInput, EndlessInputIsRefusedAtItsLimitInBoundedMemory) {
       << rows.err;
   ExpectSmall(rows, one);
 
-  const ProcessResult line =
-      RunShell(dir, "(" + header + "; yes | tr -d '\\n') | \"$0\" --labels -");
-  EXPECT_EQ(line.status, 1);
-  EXPECT_NE(line.err.find(":2: longer than 65536 bytes (64 KB), the most a line may hold"),
+  const ProcessResult endlessLine =
+      RunShell(dir, "(" + header + R"(; yes | tr -d '\n') | "$0" --labels -)");
+  EXPECT_EQ(endlessLine.status, 1);
+  EXPECT_NE(endlessLine.err.find(":2: longer than 65536 bytes (64 KB), the most a line may hold"),
             std::string::npos)
-      << line.err;
-  ExpectSmall(line, one);
+      << endlessLine.err;
+  ExpectSmall(endlessLine, one);
   struct stat st {};
   EXPECT_NE(stat(dir.Path("printer.prn").c_str(), &st), 0) << "something was printed";
 }
@@ -184,7 +184,7 @@ TEST(BatchInput, AFullTemporaryFolderIsAClearRefusal) {
   setup.cwd = dir.path();
   setup.args = {"/bin/sh", "-c",
                 "(printf '" + kHeader.substr(0, kHeader.size() - 1) +
-                    "\\n'; yes 'Acme,1 Main,Halifax,NS,B3H,x' | head -2000) | \"$0\" --labels -",
+                    R"(\n'; yes 'Acme,1 Main,Halifax,NS,B3H,x' | head -2000) | "$0" --labels -)",
                 PARVELT_BINARY};
   setup.env = {{"TMPDIR", disk}, {"PARVELT_PRINTER", dir.Path("printer.prn")}};
   const ProcessResult run = RunProcess(setup);
