@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -36,12 +37,14 @@ bool Sleeping(pid_t pid) {
   return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'S';
 }
 
-// Whether the process runs the program (it has exec'ed from the shell that wrote its id) and
+// Whether the process runs the program (it has exec'ed from the shell that wrote its id: the
+// shell's own command line names --labels too, and it may catch SIGINT while it waits for mv) and
 // has its handler for the signal in place (SigCgt in /proc).
 bool CatchesSignal(pid_t pid, int sig) {
-  std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-  const std::string args((std::istreambuf_iterator<char>(cmdline)), {});
-  if (args.find("--labels") == std::string::npos) return false;
+  char exe[4096];
+  const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe);
+  static const std::string program = std::filesystem::canonical(PARVELT_BINARY).string();
+  if (n <= 0 || std::string(exe, static_cast<size_t>(n)) != program) return false;
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("SigCgt:", 0) == 0) {
@@ -61,7 +64,7 @@ ProcessResult StopWhileWaiting(TempDir& dir, const std::string& command, int sig
       if (!(in >> pid)) pid = 0;
       if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    while (pid != 0 && !(CatchesSignal(pid, sig) && Sleeping(pid))) {
+    while (pid != 0 && kill(pid, 0) == 0 && !(CatchesSignal(pid, sig) && Sleeping(pid))) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (pid != 0) kill(pid, sig);
