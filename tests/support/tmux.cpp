@@ -103,9 +103,9 @@ bool TmuxProgram::Start(const TmuxOptions& options) {
   const char* mark = std::getenv("PARVELT_TEST_BUILD");
   const std::string marked = mark == nullptr ? "" : " PARVELT_TEST_BUILD=" + Quote(mark);
   const std::string command = "trap '' HUP; env -i PATH=/usr/bin:/bin" + marked +
-                              " TERM=" + options.term +
-                              " LANG=" + options.locale + " LC_ALL=" + options.locale +
-                              " PARVELT_PRINTER=" + Quote(printer) + " " + options.prefix + " " +
+                              " TERM=" + options.term + " LANG=" + options.locale +
+                              " LC_ALL=" + options.locale + " PARVELT_PRINTER=" + Quote(printer) +
+                              " " + options.prefix + " " +
                               Quote(options.program.empty() ? PARVELT_BINARY : options.program) +
                               "; echo EXIT=$?; sleep 60";
   if (Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",
