@@ -16,7 +16,7 @@ namespace parvelt::test {
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
     "                | --labels FILE [--check] [--no-numbering]]\n";
 
 // What the main menu's status row shows at column 4, read from a run of the program.
@@ -91,6 +91,19 @@ const Case kCases[] = {
     {{"x", "--version"}, Out::kPipe, 0, Expect::kVersion, ""},
     {{"--log-csv"}, Out::kPipe, 0, Expect::kCsv, ""},
     {{"--log-csv", "SHIP.SHP"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "--spreadsheet"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "--spreadsheet", "ship.shp"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "ship.shp", "--spreadsheet", "--spreadsheet"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: one FILE only after --log-csv, not also '--spreadsheet'\n") +
+         kUsageLine},
+    {{"--log-csv", "--spreadsheet"},
+     Out::kFull,
+     1,
+     Expect::kNothing,
+     "parvelt: cannot write the CSV to the output\n"},
     {{"--bogus"},
      Out::kPipe,
      2,
@@ -209,6 +222,27 @@ TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
         break;
     }
   }
+}
+
+// A log typed by someone who meant harm: the plain export keeps every text as it stands (it prints
+// again), the spreadsheet's puts an apostrophe before each cell a spreadsheet would run.
+TEST(CommandLine, TheSpreadsheetExportDefusesFormulas) {
+  TempDir dir;
+  dir.Write("ship.shp",
+            "\"01-04-2027\",\"10:00:00\",\"1\",\"=HYPERLINK(http://x.test)\",\"@SUM(1)\","
+            "\"-3, Rue A\",\"+1 555\",\"\tB3H\",\"a=b\"\r\n");
+  const ProcessResult plain = RunParvelt(dir, {"--log-csv"}, Out::kPipe);
+  const ProcessResult sheet = RunParvelt(dir, {"--log-csv", "--spreadsheet"}, Out::kPipe);
+  const std::string header =
+      "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n";
+  EXPECT_EQ(plain.out, header +
+                           "2027-01-04,10:00:00,1,=HYPERLINK(http://x.test),@SUM(1),\"-3, Rue A\","
+                           "+1 555,\tB3H,a=b\r\n");
+  EXPECT_EQ(sheet.out,
+            header +
+                "2027-01-04,10:00:00,1,'=HYPERLINK(http://x.test),'@SUM(1),\"'-3, Rue A\","
+                "'+1 555,'\tB3H,a=b\r\n");
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
 }
 
 // The help is read in a terminal of 80 columns and must name what a user sets and meets.
