@@ -14,6 +14,7 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "files/folder_check.h"
 #include "files/io.h"
 #include "log/csvexport.h"
 #include "log/spreadsheet_cells.h"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
-    "                | --labels FILE [--check] [--no-numbering]]\n";
+    "                | --labels FILE [--check] [--no-numbering]\n"
+    "                | --check-folder [DIR]]\n";
 
 constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
@@ -58,6 +60,12 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  --check-folder [DIR]\n"
+    "                    says whether stations on several machines can share the\n"
+    "                    folder DIR (default the current one): its file system,\n"
+    "                    whether its mount passes record locks to the server, and\n"
+    "                    whether a lock taken by one process stops another; status\n"
+    "                    0 safe, 1 not (the reason given), 2 no such folder\n"
     "  Print again from the log:\n"
     "    parvelt --log-csv | grep -e ^date, -e Acme | parvelt --labels -\n"
     "\n"
@@ -82,7 +90,7 @@ constexpr const char* kHelpText =
     "Parvelt is free software under the MIT licence, whose text is installed as\n"
     "  " PARVELT_LICENCE_FILE "\n";
 
-enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
+enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kCheckFolder, kBad };
 
 struct CommandLine {
   Mode mode = Mode::kBad;
@@ -164,6 +172,11 @@ CommandLine ParseArguments(int argc, char** argv) {
     line.mode = help ? Mode::kHelp : Mode::kVersion;
   } else if (std::string_view(argv[1]) != "--log-csv" && MentionsLabels(argc, argv)) {
     return ParseLabels(argc, argv);
+  } else if (std::string_view(argv[1]) == "--check-folder") {
+    if (argc > 3)
+      line.error = std::string("one DIR only after --check-folder, not also '") + argv[3] + "'";
+    if (argc <= 3) line.mode = Mode::kCheckFolder;
+    line.file = argc == 3 ? argv[2] : ".";
   } else if (std::string_view(argv[1]) != "--log-csv") {
     line.error = std::string("unknown argument '") + argv[1] + "'";
   } else {
@@ -213,6 +226,14 @@ int RunLabels(const CommandLine& line) {
   }
 }
 
+int CheckFolder(const std::string& dir) {
+  std::string out, err;
+  const int status = parvelt::CheckFolder(dir, out, err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return status;
+}
+
 // The export through the filter that keeps a spreadsheet from running a cell as a formula.
 int WriteSpreadsheetCsv(const std::string& file) {
   parvelt::SpreadsheetCells cells(std::cout.rdbuf());
@@ -246,6 +267,8 @@ int RunArguments(int argc, char** argv) {
       return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));
+    case Mode::kCheckFolder:
+      return CloseOutput(CheckFolder(line.file));
     case Mode::kBad:
       break;
   }
