@@ -199,7 +199,7 @@ TEST_F(SlowPrinter, LogPrintoutShowsItsRecordWhileThePrinterStalls) {
     std::this_thread::sleep_for(milliseconds(300));
     return recordShown(later) && later == first;
   })) << tmux.Screen();
-  EXPECT_EQ(reader.Bytes().size(), 4096u);
+  EXPECT_EQ(reader.Bytes().size(), 4096U);
   EXPECT_LT(first, 300);
   reader.Resume();
   ASSERT_TRUE(tmux.WaitFor(
