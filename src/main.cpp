@@ -14,8 +14,10 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "files/folder_check.h"
 #include "files/io.h"
 #include "log/csvexport.h"
+#include "log/spreadsheet_cells.h"
 #include "menu/menu.h"
 #include "shell/app.h"
 #include "terminal/curses_terminal.h"
@@ -23,8 +25,9 @@
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
-    "                | --labels FILE [--check] [--no-numbering]]\n";
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
+    "                | --labels FILE [--check] [--no-numbering]\n"
+    "                | --check-folder [DIR]]\n";
 
 constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
@@ -42,7 +45,11 @@ constexpr const char* kHelpText =
     "                    over every other argument but the help\n"
     "  --log-csv [FILE]  writes the shipping log FILE (default ship.shp here, any\n"
     "                    case) to standard output as CSV (RFC 4180, CR LF, a header\n"
-    "                    row, dates yyyy-mm-dd, UTF-8)\n"
+    "                    row, dates yyyy-mm-dd, UTF-8), every text as it stands\n"
+    "  --spreadsheet     with --log-csv: for opening in a spreadsheet; a cell that\n"
+    "                    begins with = + - @, a tab or a CR gets an apostrophe in\n"
+    "                    front, so the spreadsheet shows it instead of running it\n"
+    "                    as a formula (such output no longer prints again as is)\n"
     "  --labels FILE     prints and logs a label run for every row of the CSV file\n"
     "                    FILE (- for standard input) as the screens would; no\n"
     "                    terminal needed. Header row with the columns company,\n"
@@ -53,6 +60,12 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  --check-folder [DIR]\n"
+    "                    says whether stations on several machines can share the\n"
+    "                    folder DIR (default the current one): its file system,\n"
+    "                    whether its mount passes record locks to the server, and\n"
+    "                    whether a lock taken by one process stops another; status\n"
+    "                    0 safe, 1 not (the reason given), 2 no such folder\n"
     "  Print again from the log:\n"
     "    parvelt --log-csv | grep -e ^date, -e Acme | parvelt --labels -\n"
     "\n"
@@ -77,14 +90,15 @@ constexpr const char* kHelpText =
     "Parvelt is free software under the MIT licence, whose text is installed as\n"
     "  " PARVELT_LICENCE_FILE "\n";
 
-enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
+enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kCheckFolder, kBad };
 
 struct CommandLine {
   Mode mode = Mode::kBad;
   std::string file;  // --log-csv FILE, --labels FILE
   bool check = false;
   bool numbering = true;
-  std::string error;  // why the line was refused
+  bool spreadsheet = false;  // --log-csv --spreadsheet
+  std::string error;         // why the line was refused
 };
 
 // --labels FILE with --check and --no-numbering in any order around it, each at most once.
@@ -124,6 +138,26 @@ bool MentionsLabels(int argc, char** argv) {
   return false;
 }
 
+// --log-csv, then at most one FILE and --spreadsheet at most once, in either order.
+CommandLine ParseLogCsv(int argc, char** argv) {
+  CommandLine line;
+  bool haveFile = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--spreadsheet" && !line.spreadsheet) {
+      line.spreadsheet = true;
+    } else if (!haveFile && arg != "--spreadsheet") {
+      line.file = argv[i];
+      haveFile = true;
+    } else {
+      line.error = std::string("one FILE only after --log-csv, not also '") + argv[i] + "'";
+      return line;
+    }
+  }
+  line.mode = Mode::kLogCsv;
+  return line;
+}
+
 // Help anywhere wins, then the version anywhere, so that a mix of the two never ends in an
 // error; otherwise the line must be --log-csv with at most one FILE.
 CommandLine ParseArguments(int argc, char** argv) {
@@ -138,13 +172,15 @@ CommandLine ParseArguments(int argc, char** argv) {
     line.mode = help ? Mode::kHelp : Mode::kVersion;
   } else if (std::string_view(argv[1]) != "--log-csv" && MentionsLabels(argc, argv)) {
     return ParseLabels(argc, argv);
+  } else if (std::string_view(argv[1]) == "--check-folder") {
+    if (argc > 3)
+      line.error = std::string("one DIR only after --check-folder, not also '") + argv[3] + "'";
+    if (argc <= 3) line.mode = Mode::kCheckFolder;
+    line.file = argc == 3 ? argv[2] : ".";
   } else if (std::string_view(argv[1]) != "--log-csv") {
     line.error = std::string("unknown argument '") + argv[1] + "'";
-  } else if (argc > 3) {
-    line.error = std::string("one FILE only after --log-csv, not also '") + argv[3] + "'";
   } else {
-    line.mode = Mode::kLogCsv;
-    if (argc == 3) line.file = argv[2];
+    return ParseLogCsv(argc, argv);
   }
   return line;
 }
@@ -190,6 +226,24 @@ int RunLabels(const CommandLine& line) {
   }
 }
 
+int CheckFolder(const std::string& dir) {
+  std::string out, err;
+  const int status = parvelt::CheckFolder(dir, out, err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return status;
+}
+
+// The export through the filter that keeps a spreadsheet from running a cell as a formula.
+int WriteSpreadsheetCsv(const std::string& file) {
+  parvelt::SpreadsheetCells cells(std::cout.rdbuf());
+  std::ostream out(&cells);
+  const int status = parvelt::WriteLogCsv(file, out, std::cerr);
+  out.flush();
+  if (!out) std::cout.setstate(std::ios::badbit);
+  return status;
+}
+
 int RunArguments(int argc, char** argv) {
   const CommandLine line = ParseArguments(argc, argv);
   switch (line.mode) {
@@ -207,11 +261,14 @@ int RunArguments(int argc, char** argv) {
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);
+      if (line.spreadsheet) return CloseOutput(WriteSpreadsheetCsv(line.file));
       // A megabyte of CSV at a time: into a pipe of 64 KiB its reader would be woken 16 times.
       parvelt::WidenPipe(STDOUT_FILENO, 1 << 20);
       return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));
+    case Mode::kCheckFolder:
+      return CloseOutput(CheckFolder(line.file));
     case Mode::kBad:
       break;
   }

@@ -439,6 +439,7 @@ void PlainRecords::Sent(const char* lines) {
 }
 
 void PlainRecords::Print() {
+  const ScreenCatchUp catchUp(app_, [this] { Show(); });
   // The reader's views go straight to held_: they hold until it is called again, through the page
   // header, whose failure may need the record shown.
   while (reader_.TakeLine(kRecordItems, held_.data())) {
