@@ -17,6 +17,7 @@
 
 #include "entry/fields.h"
 #include "files/item_reader.h"
+#include "log/log_printer.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
 #include "log/record.h"
@@ -400,6 +401,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
 }  // namespace
 
 void PrintLog(App& app) {
+  if (LogPrinterRefused(app)) return;
   app.ErrorContext = kLMViewTag;
   InputChannel log;
   OpenInput(app, log, kLogName);

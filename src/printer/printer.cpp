@@ -23,6 +23,7 @@
 #include "files/io.h"
 #include "files/names.h"
 #include "files/write_behind.h"
+#include "printer/more_targets.h"
 
 extern char** environ;
 
@@ -32,15 +33,17 @@ namespace {
 
 constexpr int kIdleSliceMs = 100;  // the longest poll when nobody waits to be called back
 
+// A write to a plain file that failed for want of room: a full disk is no printer out of paper,
+// and no one frees it while the job runs.
+bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
+
+}  // namespace
+
 // How long the caller may wait before the program wants to run again.
 int WaitSlice(const PrinterWait& wait, int64_t capMs) {
   const int64_t slice = wait ? std::max(1, wait()) : kIdleSliceMs;
   return static_cast<int>(std::clamp<int64_t>(std::min(slice, capMs), 0, kIdleSliceMs));
 }
-
-// A write to a plain file that failed for want of room: a full disk is no printer out of paper,
-// and no one frees it while the job runs.
-bool IsDiskFull(int err) { return err == ENOSPC || err == EDQUOT; }
 
 // The ioctl by which a descriptor tells how many bytes it still holds for the other side: a pipe
 // or FIFO its unread bytes, a socket or a terminal line its unsent ones; 0 when it tells none.
@@ -90,6 +93,8 @@ int SendAll(Clock& clock, int fd, unsigned long queueRequest, std::string_view b
   }
   return 0;
 }
+
+namespace {
 
 // A terminal device (a serial port, a pty) prints the bytes as given only with its output
 // processing off (else every LF gains a CR). The line's speed, parity and flow control are the
@@ -449,6 +454,9 @@ std::string RenderableText(std::string_view bytes) {
 
 int PrinterDevice::Open(const std::string& target, Clock& clock,
                         std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
+  if (IsLabelLanguageTarget(target))
+    return OpenLabelLanguage(target, clock, out, stallLimitMs, job);
+  if (target.rfind(kSocketScheme, 0) == 0) return OpenSocket(target, clock, out, stallLimitMs);
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
     return OpenLp(target, job, clock, out, stallLimitMs);
   return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs, job);

@@ -59,6 +59,7 @@ struct App {
   Terminal& terminal;
   std::string dataDir;        // the data folder; "." in the real program
   std::string printerTarget;  // PARVELT_PRINTER, or empty for the default device
+  std::string logPrinterTarget;  // PARVELT_LOG_PRINTER, or empty for printerTarget
 
   // Console, keyboard and events.
   Console con;
