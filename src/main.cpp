@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
     parvelt::SystemClock clock;
     std::unique_ptr<parvelt::Terminal> terminal = parvelt::MakeCursesTerminal(clock);
     parvelt::App app(clock, *terminal, ".", printer ? printer : "");
-    if (const char* logPrinter = std::getenv("PARVELT_LOG_PRINTER")) app.logPrinterTarget = logPrinter;
+    if (const char* logPrinter = std::getenv("PARVELT_LOG_PRINTER"))
+      app.logPrinterTarget = logPrinter;
     try {
       status = parvelt::RunProgram(app);
     } catch (const parvelt::Terminated& t) {

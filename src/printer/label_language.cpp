@@ -63,9 +63,8 @@ class LanguagePrinter : public PrinterDevice {
   int LabelEnds(std::string_view postalCode) override {
     const std::vector<std::string> lines = SplitLines(kept_);
     kept_.clear();
-    const std::string label = language_ == Language::kZpl
-                                  ? ZplLabel(style_, lines, postalCode)
-                                  : EplLabel(style_, lines, postalCode);
+    const std::string label = language_ == Language::kZpl ? ZplLabel(style_, lines, postalCode)
+                                                          : EplLabel(style_, lines, postalCode);
     const int code = inner_->Write(label);
     // What the wrapped target dropped is dropped here too: one report for the job.
     return code != kOk && inner_->Dropped() ? Drop(code) : code;

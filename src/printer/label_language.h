@@ -17,9 +17,9 @@ inline constexpr int kGridColumns = 50;  // 5 inches at 10 characters an inch
 inline constexpr int kGridLinesPerInch = 6;
 
 struct LabelStyle {
-  int dpi = 203;                // 203 (8 dots a millimetre) or 300 (12)
-  bool fourBySix = false;       // a 4 x 6 inch label instead of 5 x 3
-  int darkness = -1;            // -1: the printer's own setting
+  int dpi = 203;           // 203 (8 dots a millimetre) or 300 (12)
+  bool fourBySix = false;  // a 4 x 6 inch label instead of 5 x 3
+  int darkness = -1;       // -1: the printer's own setting
   bool postalBarcode = false;
 };
 

@@ -20,6 +20,7 @@ namespace parvelt {
 namespace {
 
 constexpr const char* kDefaultPort = "9100";
+constexpr int kSendBuffer = 16 * 1024;
 
 // A printer that does not answer or cannot be reached is a printer not found; one that answers
 // and will not take a job (another job holds its only connection, the port is off) is there but
@@ -149,7 +150,7 @@ class SocketPrinter : public PrinterDevice {
     }
     close(fd_);
     fd_ = -1;
-    return Dropped() ? kOk : ConnectErrorCode(err);
+    return Dropped() || err == 0 ? kOk : ConnectErrorCode(err);
   }
   // Waits until the printer has taken every byte: the queue going down is progress, as in
   // SendAll. 0, or the errno.
@@ -184,6 +185,10 @@ int OpenSocket(const std::string& target, Clock& clock, std::unique_ptr<PrinterD
     return kBadFileName;
   int fd = -1;
   if (const int code = Connect(clock, host, port, stallLimitMs, fd)) return code;
+  // A printer that stops reading is to be seen within a few labels, not after the megabytes the
+  // kernel would otherwise hold for it.
+  const int sendBuffer = kSendBuffer;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   out = std::make_unique<SocketPrinter>(clock, fd, stallLimitMs);
   return kOk;
 }

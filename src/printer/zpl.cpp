@@ -40,7 +40,9 @@ ZplFont FontFor(const LabelStyle& style) {
 
 // A byte a field cannot hold as it is: the command prefixes, control codes, and the bytes of a
 // character beyond ASCII (UTF-8 under ^CI28).
-bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte >= 0x80 || byte == '^' || byte == '~'; }
+bool NeedsEscape(unsigned char byte) {
+  return byte < 0x20 || byte >= 0x80 || byte == '^' || byte == '~';
+}
 
 std::string Utf8Of(std::string_view text) {
   std::string utf8;

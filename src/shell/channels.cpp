@@ -249,7 +249,7 @@ void EndPrinterLabel(App& app, PrinterChannel& ch, std::string_view postalCode) 
 
 const std::string& PrinterTargetOf(const App& app, PrintJob job) {
   return job == PrintJob::kLog && !app.logPrinterTarget.empty() ? app.logPrinterTarget
-                                                                 : app.printerTarget;
+                                                                : app.printerTarget;
 }
 
 void ClosePrinter(App& app, PrinterChannel& ch) {
