@@ -32,8 +32,7 @@ bool FindTools(std::string& renderer, std::string& why) {
     why = "node is not installed";
   } else if (RunIn("", {"/usr/bin/test", "-d", renderer + "/node_modules/zpl-renderer-js"})
                  .status != 0) {
-    why = "zpl-renderer-js is not installed: npm install --prefix " + renderer +
-          " zpl-renderer-js";
+    why = "zpl-renderer-js is not installed: npm install --prefix " + renderer + " zpl-renderer-js";
   } else if (RunIn("", {"/usr/bin/env", "zbarimg", "--version"}).status != 0) {
     why = "zbarimg is not installed (Debian: zbar-tools)";
   }
@@ -52,27 +51,27 @@ TEST(ZplBarcode, TheRenderedLabelReadsBackAsAI420AndThePostalCode) {
   std::string renderer;
   std::string why;
   if (!FindTools(renderer, why)) GTEST_SKIP() << why;
-  for (const Case& c : {Case{"203", "5x3", "8", "127", "76.2"}, Case{"300", "5x3", "12", "127", "76.2"},
-                        Case{"203", "4x6", "8", "101.6", "152.4"}}) {
+  for (const Case& c :
+       {Case{"203", "5x3", "8", "127", "76.2"}, Case{"300", "5x3", "12", "127", "76.2"},
+        Case{"203", "4x6", "8", "101.6", "152.4"}}) {
     SCOPED_TRACE(std::string(c.dpi) + " dpi, " + c.label);
     TempDir dir;
-    dir.Write("from.shp", "\"Acme Shipping\",\"12 Dock Road\",\"Halifax\",\"NS\",\"B3H 1A1\",\"\"\r\n");
+    dir.Write("from.shp",
+              "\"Acme Shipping\",\"12 Dock Road\",\"Halifax\",\"NS\",\"B3H 1A1\",\"\"\r\n");
     dir.Write("labels.csv",
               "company,address,city,province_state_country,postal_zip,comment,labels\r\n"
               "Northern Supply,45 Harbour Road,Halifax,NS,b3h 1a1,Fragile,1\r\n");
     dir.Write("render.cjs", kRenderScript);
-    const ProcessResult printed =
-        RunIn(dir.path(), {PARVELT_BINARY, "--labels", "labels.csv"},
-              {{"PARVELT_PRINTER", "zpl:" + dir.Path("label.zpl")},
-               {"PARVELT_BARCODE", "postal"},
-               {"PARVELT_DPI", c.dpi},
-               {"PARVELT_LABEL", c.label}});
+    const ProcessResult printed = RunIn(dir.path(), {PARVELT_BINARY, "--labels", "labels.csv"},
+                                        {{"PARVELT_PRINTER", "zpl:" + dir.Path("label.zpl")},
+                                         {"PARVELT_BARCODE", "postal"},
+                                         {"PARVELT_DPI", c.dpi},
+                                         {"PARVELT_LABEL", c.label}});
     ASSERT_EQ(printed.status, 0) << printed.err;
-    const ProcessResult rendered =
-        RunIn(dir.path(),
-              {"/usr/bin/env", "node", "render.cjs", "label.zpl", "label.png", c.widthMm,
-               c.heightMm, c.dotsPerMm},
-              {{"ZPL_RENDERER", renderer}});
+    const ProcessResult rendered = RunIn(dir.path(),
+                                         {"/usr/bin/env", "node", "render.cjs", "label.zpl",
+                                          "label.png", c.widthMm, c.heightMm, c.dotsPerMm},
+                                         {{"ZPL_RENDERER", renderer}});
     ASSERT_EQ(rendered.status, 0) << rendered.err;
     const ProcessResult read =
         RunIn(dir.path(), {"/usr/bin/env", "zbarimg", "--raw", "-q", "label.png"});

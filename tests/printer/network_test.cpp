@@ -18,8 +18,8 @@
 #include "labels/printing.h"
 #include "log/log_fixtures.h"
 #include "log/maintenance.h"
-#include "printer/printer.h"
 #include "printer/fake_network_printer.h"
+#include "printer/printer.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
