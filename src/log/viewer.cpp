@@ -12,6 +12,7 @@
 
 #include "log/logfile.h"
 #include "log/record.h"
+#include "log/record_index.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
 

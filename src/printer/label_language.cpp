@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/errors.h"
-#include "printer/more_targets.h"
+#include "printer/targets.h"
 
 namespace parvelt {
 
@@ -56,21 +56,21 @@ class LanguagePrinter : public PrinterDevice {
   bool JobAtEnd() const override { return inner_->JobAtEnd(); }
 
  private:
-  int Send(std::string_view bytes) override {
+  ErrorCode Send(std::string_view bytes) override {
     kept_.append(bytes);
     return kOk;
   }
-  int LabelEnds(std::string_view postalCode) override {
+  ErrorCode LabelEnds(std::string_view postalCode) override {
     const std::vector<std::string> lines = SplitLines(kept_);
     kept_.clear();
     const std::string label = language_ == Language::kZpl ? ZplLabel(style_, lines, postalCode)
                                                           : EplLabel(style_, lines, postalCode);
-    const int code = inner_->Write(label);
+    const ErrorCode code = inner_->Write(label);
     // What the wrapped target dropped is dropped here too: one report for the job.
     return code != kOk && inner_->Dropped() ? Drop(code) : code;
   }
   // Lines that never made a whole label (a run cut short) are not printed.
-  int End() override {
+  ErrorCode End() override {
     kept_.clear();
     return inner_->Close();
   }
@@ -87,7 +87,7 @@ bool IsLabelLanguageTarget(std::string_view target) {
   return target.rfind("zpl:", 0) == 0 || target.rfind("epl:", 0) == 0;
 }
 
-int ReadLabelStyle(bool zpl, LabelStyle& out) {
+ErrorCode ReadLabelStyle(bool zpl, LabelStyle& out) {
   LabelStyle style;
   const std::string_view dpi = Setting("PARVELT_DPI");
   if (!dpi.empty() && dpi != "203" && dpi != "300") return kCommandNotStarted;
@@ -145,17 +145,18 @@ std::string PostalBarcodeCode(std::string_view postalCode) {
   return code.size() <= 20 ? code : std::string();
 }
 
-int OpenLabelLanguage(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
-                      int stallLimitMs, PrintJob job) {
+ErrorCode OpenLabelLanguage(const std::string& target, Clock& clock,
+                            std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
   const bool zpl = target.rfind("zpl:", 0) == 0;
   const std::string inner = target.substr(4);
   // A label printer takes labels only; a language in a language is no target.
   if (job != PrintJob::kLabels) return kDeviceUnavailable;
   if (IsLabelLanguageTarget(inner)) return kBadFileName;
   LabelStyle style;
-  if (const int code = ReadLabelStyle(zpl, style)) return code;
+  if (const ErrorCode code = ReadLabelStyle(zpl, style)) return code;
   std::unique_ptr<PrinterDevice> device;
-  if (const int code = PrinterDevice::Open(inner, clock, device, stallLimitMs, job)) return code;
+  if (const ErrorCode code = PrinterDevice::Open(inner, clock, device, stallLimitMs, job))
+    return code;
   out = std::make_unique<LanguagePrinter>(std::move(device), zpl ? Language::kZpl : Language::kEpl,
                                           style);
   return kOk;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace parvelt {
 
 inline constexpr int kGridColumns = 50;  // 5 inches at 10 characters an inch
@@ -26,7 +28,7 @@ struct LabelStyle {
 // The style from PARVELT_DPI ("203", "300"), PARVELT_LABEL ("5x3", "4x6"), PARVELT_DARKNESS (0 to
 // 30 for ZPL, 0 to 15 for EPL) and PARVELT_BARCODE ("postal"); unset or empty is the default.
 // kCommandNotStarted (an argument out of range) for a value outside these.
-int ReadLabelStyle(bool zpl, LabelStyle& out);
+[[nodiscard]] ErrorCode ReadLabelStyle(bool zpl, LabelStyle& out);
 
 // Where things go on the label, in dots.
 struct LabelGrid {

@@ -13,7 +13,7 @@
 
 #include "base/errors.h"
 #include "files/io.h"
-#include "printer/more_targets.h"
+#include "printer/targets.h"
 
 namespace parvelt {
 
@@ -25,7 +25,7 @@ constexpr int kSendBuffer = 16 * 1024;
 // A printer that does not answer or cannot be reached is a printer not found; one that answers
 // and will not take a job (another job holds its only connection, the port is off) is there but
 // not available.
-int ConnectErrorCode(int err) {
+ErrorCode ConnectErrorCode(int err) {
   switch (err) {
     case ECONNREFUSED:
       return kDeviceUnavailable;
@@ -97,7 +97,8 @@ int ConnectBy(Clock& clock, int fd, const addrinfo& address, int64_t deadline) {
 
 // A connected socket to one of the host's addresses, in the order the resolver gives them, all
 // within the limit; the code of the last failure when none answers.
-int Connect(Clock& clock, const std::string& host, const std::string& port, int limitMs, int& fd) {
+ErrorCode Connect(Clock& clock, const std::string& host, const std::string& port, int limitMs,
+                  int& fd) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_ADDRCONFIG;
@@ -105,7 +106,7 @@ int Connect(Clock& clock, const std::string& host, const std::string& port, int 
   // A name the resolver does not know, or cannot ask about, is a printer not found.
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return kPathNotFound;
   const int64_t deadline = clock.NowMs() + limitMs;
-  int code = kPathNotFound;
+  ErrorCode code = kPathNotFound;
   for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
     fd = socket(at->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
     if (fd < 0) continue;
@@ -129,7 +130,7 @@ class SocketPrinter : public PrinterDevice {
   }
 
  private:
-  int Send(std::string_view bytes) override {
+  ErrorCode Send(std::string_view bytes) override {
     const int err = SendAll(
         clock_, fd_, TIOCOUTQ, bytes, stallLimitMs_, wait_,
         [this](const char* data, size_t size) { return send(fd_, data, size, MSG_NOSIGNAL); });
@@ -137,12 +138,12 @@ class SocketPrinter : public PrinterDevice {
   }
   // A printer that reset or closed the connection does not come back for this job; one that
   // stops reading may be mended (paper, ribbon) and is told of by every line it stops.
-  int Code(int err) {
+  ErrorCode Code(int err) {
     if (err == 0) return kOk;
     if (err == EPIPE || err == ECONNRESET || err == ENOTCONN) return Drop(kPrinterFault);
     return PrinterErrorCode(err);
   }
-  int End() override {
+  ErrorCode End() override {
     int err = 0;
     if (!Dropped()) {
       shutdown(fd_, SHUT_WR);
@@ -177,14 +178,14 @@ class SocketPrinter : public PrinterDevice {
 
 }  // namespace
 
-int OpenSocket(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
-               int stallLimitMs) {
+ErrorCode OpenSocket(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
+                     int stallLimitMs) {
   std::string host;
   std::string port;
   if (!SplitAddress(std::string_view(target).substr(kSocketScheme.size()), host, port))
     return kBadFileName;
   int fd = -1;
-  if (const int code = Connect(clock, host, port, stallLimitMs, fd)) return code;
+  if (const ErrorCode code = Connect(clock, host, port, stallLimitMs, fd)) return code;
   // A printer that stops reading is to be seen within a few labels, not after the megabytes the
   // kernel would otherwise hold for it.
   const int sendBuffer = kSendBuffer;

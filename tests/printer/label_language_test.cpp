@@ -12,7 +12,7 @@
 #include "base/cp437.h"
 #include "labels/printing.h"
 #include "log/log_fixtures.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "printer/printer.h"
 #include "support/rig.h"
 

@@ -17,7 +17,7 @@
 
 #include "labels/printing.h"
 #include "log/log_fixtures.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "printer/fake_network_printer.h"
 #include "printer/printer.h"
 #include "support/rig.h"
