@@ -68,7 +68,7 @@ TEST(LabelBatchOnTheNetwork, IsLoggedAsToAPrinterFile) {
   size_t labels = 0;
   for (size_t at = bytes.find("^XA"); at != std::string::npos; at = bytes.find("^XA", at + 1))
     ++labels;
-  EXPECT_EQ(labels, 5u);
+  EXPECT_EQ(labels, 5U);
   EXPECT_NE(bytes.find("^FDNorthern Supply Ltd.^FS"), std::string::npos);
 }
 

@@ -31,8 +31,10 @@ class FakeNetworkPrinter {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    // Port 0 stands for no printer: a test on it fails at its first connection.
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      address.sin_port = 0;
     port_ = ntohs(address.sin_port);
     if (mode == Mode::kRefuse) {
       close(listener_);

@@ -269,7 +269,7 @@ TEST_P(EveryStyle, EachCopyIsOneLabelWithEveryLineAtItsGridPlace) {
   for (const Lines& to : {sample, kAwkward}) {
     const std::string job = PrintThrough(language, to, 3, style);
     const std::vector<Label> labels = language == "zpl" ? ParseZpl(job) : ParseEpl(job);
-    ASSERT_EQ(labels.size(), 3u) << job;
+    ASSERT_EQ(labels.size(), 3U) << job;
     for (int n = 1; n <= 3; ++n) {
       SCOPED_TRACE("label " + std::to_string(n) + " of " + to[1]);
       const Label& label = labels[static_cast<size_t>(n - 1)];
@@ -312,9 +312,9 @@ TEST(LabelLanguage, TheZplFontFitsTheGrid) {
     Lines sample = kFrom;
     FillSampleLabel(sample);
     const std::vector<Label> labels = ParseZpl(PrintThrough("zpl", sample, 1, style));
-    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(labels.size(), 1U);
     const auto font = Split(labels[0].font, ',');
-    ASSERT_EQ(font.size(), 3u);
+    ASSERT_EQ(font.size(), 3U);
     ASSERT_TRUE(kZplFonts.count(font[0][0])) << labels[0].font;
     const ZplFontMatrix matrix = kZplFonts.at(font[0][0]);
     const int magnified = Number(font[2]) / matrix.width;
@@ -330,7 +330,7 @@ TEST(LabelLanguage, TheZplFontFitsTheGrid) {
 // The package number stands where line 17 puts it, from column 40, and follows numbering.
 TEST(LabelLanguage, TheNumberingLineIsOnLine17) {
   const std::vector<Label> labels = ParseZpl(PrintThrough("zpl", kAwkward, 12, {203, false}));
-  ASSERT_EQ(labels.size(), 12u);
+  ASSERT_EQ(labels.size(), 12U);
   std::vector<std::string> numbers;
   for (const Field& field : labels[11].fields) {
     if (LineAt({203, false}, field.y) == 17)
@@ -368,14 +368,14 @@ TEST(LabelLanguage, ThePostalBarcodeWhenAskedFor) {
        {Style{203, false}, Style{300, false}, Style{203, true}, Style{300, true}}) {
     SCOPED_TRACE(std::to_string(style.dpi) + (style.fourBySix ? " 4x6" : " 5x3"));
     const std::vector<Label> zpl = ParseZpl(PrintThrough("zpl", kAwkward, 2, style));
-    ASSERT_EQ(zpl.size(), 2u);
+    ASSERT_EQ(zpl.size(), 2U);
     for (const Label& label : zpl) {
       const std::optional<Barcode> code = BarcodeOf(style, label);
       ASSERT_TRUE(code);
       // Orientation N, no interpretation line of the printer's own, mode N: >: starts in code set
       // B, >8 is FNC1.
       const auto p = Split(code->params, ',');
-      ASSERT_EQ(p.size(), 5u) << code->params;
+      ASSERT_EQ(p.size(), 5U) << code->params;
       EXPECT_EQ(p[0], "N");
       EXPECT_EQ(p[2], "N");
       EXPECT_EQ(p[4], "N");
@@ -388,12 +388,12 @@ TEST(LabelLanguage, ThePostalBarcodeWhenAskedFor) {
       EXPECT_EQ(lines[17], " (420)B3H1A1");
     }
     const std::vector<Label> epl = ParseEpl(PrintThrough("epl", kAwkward, 2, style));
-    ASSERT_EQ(epl.size(), 2u);
+    ASSERT_EQ(epl.size(), 2U);
     for (const Label& label : epl) {
       const std::optional<Barcode> code = BarcodeOf(style, label);
       ASSERT_TRUE(code);
       const auto p = Split(code->params, ',');
-      ASSERT_GE(p.size(), 8u) << code->params;
+      ASSERT_GE(p.size(), 8U) << code->params;
       EXPECT_EQ(p[2], "0");
       EXPECT_EQ(p[3], "1E");  // UCC/EAN 128
       EXPECT_EQ(p[7], "N");
@@ -419,7 +419,7 @@ TEST(LabelLanguage, TheLongestBarcodeStaysLeftOfThePackageNumber) {
     ASSERT_NE(by, std::string::npos);
     const int module = Number(job.substr(by + 3));
     const std::vector<Label> labels = ParseZpl(job);
-    ASSERT_EQ(labels.size(), 1u);
+    ASSERT_EQ(labels.size(), 1U);
     const std::optional<Barcode> code = BarcodeOf(style, labels[0]);
     ASSERT_TRUE(code);
     EXPECT_EQ(code->data, ">:>8420ABCDEFGHIJKLMNOPQRS");
@@ -440,7 +440,7 @@ TEST(LabelLanguage, APostalCodeThatCannotBeEncodedPrintsNoBarcode) {
     for (const std::string language : {"zpl", "epl"}) {
       const std::string job = PrintThrough(language, to, 1, {203, false});
       const std::vector<Label> labels = language == "zpl" ? ParseZpl(job) : ParseEpl(job);
-      ASSERT_EQ(labels.size(), 1u);
+      ASSERT_EQ(labels.size(), 1U);
       EXPECT_FALSE(BarcodeOf({203, false}, labels[0]));
       EXPECT_EQ(GridLines({203, false}, labels[0], language == "zpl"),
                 ExpectedLines(kFrom, to, 1, 1, language == "zpl"));
@@ -458,7 +458,7 @@ TEST(LabelLanguage, DarknessIsSentWhenSet) {
   }
   ScopedEnv darkness("PARVELT_DARKNESS", "7");
   const std::string zpl = PrintThrough("zpl", kAwkward, 1, {203, false});
-  EXPECT_EQ(zpl.rfind("~SD07^XA", 0), 0u) << zpl;
+  EXPECT_EQ(zpl.rfind("~SD07^XA", 0), 0U) << zpl;
   EXPECT_EQ(ParseEpl(PrintThrough("epl", kAwkward, 1, {203, false}))[0].darkness, 7);
 }
 

@@ -160,7 +160,7 @@ TEST(NetworkPrinter, AResetMidJobIsOnePrinterFaultAndTheRestIsDropped) {
   EXPECT_TRUE(reported) << s.Screen();
   EXPECT_EQ(s.Text(8, 17, 24), "Printing Label no.  99  ");
   EXPECT_TRUE(s.app.keys.empty());
-  EXPECT_LT(printer.Bytes().size(), 99u * 700u);
+  EXPECT_LT(printer.Bytes().size(), 99U * 700U);
 }
 
 // A printer that stops reading: the stall rule of a slow device. Every write it stops is a
