@@ -73,7 +73,15 @@ constexpr const char* kHelpText =
     "  PARVELT_PRINTER  where labels go: a device, serial port or file path (appended\n"
     "                   to), lp or lp:QUEUE for a CUPS queue fed raw, cups or\n"
     "                   cups:QUEUE for a queue that renders the text (one 5 x 3 inch\n"
-    "                   page a label); default /dev/usb/lp0, else /dev/lp0\n"
+    "                   page a label), socket://HOST[:PORT] for a printer on the\n"
+    "                   network (port 9100), zpl:TARGET or epl:TARGET for a label\n"
+    "                   printer speaking ZPL II or EPL2; default /dev/usb/lp0, else\n"
+    "                   /dev/lp0\n"
+    "  PARVELT_LOG_PRINTER  where the log printout goes, if not to PARVELT_PRINTER\n"
+    "  PARVELT_DPI      zpl:/epl: 203 (default) or 300 dots an inch\n"
+    "  PARVELT_LABEL    zpl:/epl: 5x3 (default) or 4x6 inch labels\n"
+    "  PARVELT_DARKNESS zpl:/epl: darkness sent, 0 to 30 (ZPL) or 0 to 15 (EPL)\n"
+    "  PARVELT_BARCODE  zpl:/epl: postal adds a GS1-128 barcode of the postal code\n"
     "  TERM, LANG       the terminal type and its character set (UTF-8 or not)\n"
     "  ESCDELAY         ms to wait after Esc for the rest of a key (default 100)\n"
     "  LINES, COLUMNS   not used: the window's size is the one the terminal reports\n"
@@ -287,6 +295,8 @@ int main(int argc, char** argv) {
     parvelt::SystemClock clock;
     std::unique_ptr<parvelt::Terminal> terminal = parvelt::MakeCursesTerminal(clock);
     parvelt::App app(clock, *terminal, ".", printer ? printer : "");
+    if (const char* logPrinter = std::getenv("PARVELT_LOG_PRINTER"))
+      app.logPrinterTarget = logPrinter;
     try {
       status = parvelt::RunProgram(app);
     } catch (const parvelt::Terminated& t) {

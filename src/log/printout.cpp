@@ -43,6 +43,7 @@
 
 #include "entry/fields.h"
 #include "files/text_reader.h"
+#include "log/log_printer.h"
 #include "log/logfile.h"
 #include "log/record.h"
 #include "model/number_text.h"
@@ -477,6 +478,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
 }  // namespace
 
 void PrintLog(App& app) {
+  if (LogPrinterRefused(app)) return;
   app.ErrorContext = kLMViewTag;
   InputChannel log;
   OpenInput(app, log, kLogName);

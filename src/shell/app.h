@@ -58,8 +58,9 @@ struct App {
   // Adapters and settings.
   Clock& clock;
   Terminal& terminal;
-  std::string dataDir;        // the data folder; "." in the real program
-  std::string printerTarget;  // PARVELT_PRINTER, or empty for the default device
+  std::string dataDir;           // the data folder; "." in the real program
+  std::string printerTarget;     // PARVELT_PRINTER, or empty for the default device
+  std::string logPrinterTarget;  // PARVELT_LOG_PRINTER, or empty for printerTarget
 
   // Console, keyboard and events.
   Console con;
