@@ -1,6 +1,7 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -252,13 +253,22 @@ int WriteSpreadsheetCsv(const std::string& file) {
   return status;
 }
 
+// The help is held whole until CloseOutput, whose flush then sees a failed write and its reason:
+// it is longer than the page of buffer a device's stream gets, and a write that failed in the
+// middle of it would leave no errno to report.
+int PrintHelp() {
+  static std::array<char, 1 << 14> buffer;
+  std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+  std::fputs(kUsageLine, stdout);
+  std::fputs(kHelpText, stdout);
+  return CloseOutput(0);
+}
+
 int RunArguments(int argc, char** argv) {
   const CommandLine line = ParseArguments(argc, argv);
   switch (line.mode) {
     case Mode::kHelp:
-      std::fputs(kUsageLine, stdout);
-      std::fputs(kHelpText, stdout);
-      return CloseOutput(0);
+      return PrintHelp();
     case Mode::kVersion:
       std::printf(
           "parvelt %s\n"
