@@ -68,6 +68,7 @@ void PrintLabel(App& app, PrinterChannel& printer, int number, int total) {
         app, printer,
         LabelLine(app.FromLines, app.ShipToLines, line, number, total, app.PackageNumbering));
   }
+  EndPrinterLabel(app, printer, app.ShipToLines[5]);
 }
 
 }  // namespace
