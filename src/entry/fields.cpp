@@ -62,7 +62,8 @@ FieldEnd EditField(App& app, int maxLength, std::string_view fill, std::string (
     const Key key = TakeKey(app);
     const int length = static_cast<int>(text.size());
     if (key.code == kEnter && (!text.empty() || options.mayBeEmpty)) {
-      WriteLine(app, std::string(static_cast<size_t>(std::max(maxLength - length, 0)), ' '));
+      const std::string blanks(static_cast<size_t>(std::max(maxLength - length, 0)), ' ');
+      options.endsLine ? WriteLine(app, blanks) : WriteText(app, blanks);
       return FieldEnd::kEnter;
     }
     if (key.code == kEscape && options.escapeLeaves) return FieldEnd::kEscape;

@@ -20,6 +20,7 @@ using FieldKeyHook = std::function<HookResult(Key key, std::string& text)>;
 struct FieldOptions {
   bool mayBeEmpty = false;
   bool escapeLeaves = false;
+  bool endsLine = true;  // false on row 24, where a line end would scroll the screen
   FieldKeyHook hook;
 };
 enum class FieldEnd { kEnter, kEscape, kHook };

@@ -95,6 +95,14 @@ void PrintLabels(App& app, const std::string& labelCount) {
   ClosePrinter(app, printer);
 }
 
+void PrintLabels(App& app, int first, int last, int total) {
+  ClearScreen(app);
+  PrinterChannel printer;
+  OpenPrinter(app, printer);
+  for (int number = first; number <= last; ++number) PrintLabel(app, printer, number, total);
+  ClosePrinter(app, printer);
+}
+
 void FillSampleLabel(Lines& shipTo) {
   static const std::array<std::string, 6> kSample{
       "1234567890123456789012345678901234567890",
