@@ -24,9 +24,9 @@
 
 #include "base/clock.h"
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "log/record.h"
 #include "menu/menu.h"
 #include "shell/app.h"
@@ -83,7 +83,9 @@ double ReaderAlone(const std::string& dir) {
   if (parvelt::TextReader::Open(dir, parvelt::kLogName, reader) != parvelt::kOk) return -1;
   std::string item;
   while (!reader->AtEnd()) {
-    for (int field = 0; field < parvelt::kRecordItems; ++field) reader->ReadItem(item);
+    for (int field = 0; field < parvelt::kRecordItems; ++field) {
+      if (reader->ReadItem(item) != parvelt::kOk) return -1;
+    }
   }
   return Seconds(start, SteadyClock::now());
 }

@@ -4,13 +4,12 @@
 // would, and so does taking the lines of the common shape whole. A first byte of 0xF0 to 0xFF puts
 // a long item in front, so that the block boundary of the reader (64 KiB) falls within the first 16
 // fuzzed bytes; any other first byte is dropped.
-#include "files/item_reader.h"
-
 #include <array>
 #include <memory>
 #include <string_view>
 
 #include "base/errors.h"
+#include "files/text_reader.h"
 #include "fuzz.h"
 #include "log/record.h"
 

@@ -4,6 +4,7 @@
 // when no record is cut short.
 #include <sstream>
 
+#include "base/cp437.h"
 #include "fuzz.h"
 #include "log/csvexport.h"
 #include "log/record.h"
@@ -84,8 +85,9 @@ int FuzzLogCsv(const uint8_t* data, size_t size) {
     Require(rows[r + 1].size() == kRecordItems, "a record's items a row");
     for (size_t f = 0; f < kRecordItems && f < rows[r + 1].size(); ++f) {
       const std::string& item = records[r].fields[f];
-      Require(rows[r + 1][f] == Cp437ToUtf8(f == 0 ? IsoDate(item) : item),
-              "each field is the record's item");
+      Require(
+          rows[r + 1][f] == Cp437ToUtf8(f == 0 ? IsoDate(item) : item, Cp437Controls::kAsGlyphs),
+          "each field is the record's item");
     }
   }
   return 0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fuzz.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "support/rig.h"
 
 namespace parvelt::fuzz {

@@ -109,6 +109,56 @@ constexpr bool InRange(uint8_t code, std::pair<uint8_t, uint8_t> range) {
   return code >= range.first && code <= range.second;
 }
 
+// A code's UTF-8 bytes as the conversion appends them; size 0 for a code it drops. Every glyph of
+// kUnicode is in the Basic Multilingual Plane, so three bytes hold any of them.
+struct Utf8Bytes {
+  std::array<char, 3> bytes{};
+  uint8_t size = 0;
+};
+
+constexpr Utf8Bytes EncodeUtf8(char32_t ch) {
+  if (ch < 0x80) return {{static_cast<char>(ch)}, 1};
+  if (ch < 0x800) {
+    return {{static_cast<char>(0xC0 | (ch >> 6)), static_cast<char>(0x80 | (ch & 0x3F))}, 2};
+  }
+  return {{static_cast<char>(0xE0 | (ch >> 12)), static_cast<char>(0x80 | ((ch >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (ch & 0x3F))},
+          3};
+}
+
+constexpr bool IsPrintableAscii(uint8_t code) { return code >= 0x20 && code < 0x7F; }
+
+// The control codes a rule keeps as they are (cp437.h says why).
+constexpr bool KeptAsItIs(uint8_t code, Cp437Controls controls) {
+  const bool dataBreak = code == '\t' || code == '\r' || code == '\n';
+  return dataBreak || (controls == Cp437Controls::kLayoutOnly && code == '\f');
+}
+
+constexpr std::array<Utf8Bytes, 256> Utf8Table(Cp437Controls controls) {
+  std::array<Utf8Bytes, 256> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto code = static_cast<uint8_t>(i);
+    const bool control = code < 0x20 || code == 0x7F;
+    if (KeptAsItIs(code, controls)) {
+      table[i] = EncodeUtf8(code);
+    } else if (!control || controls == Cp437Controls::kAsGlyphs) {
+      table[i] = EncodeUtf8(kUnicode[i]);
+    }  // else dropped: size 0
+  }
+  return table;
+}
+
+constexpr bool AllInBasicPlane() {
+  for (char32_t ch : kUnicode) {
+    if (ch >= 0x10000) return false;
+  }
+  return true;
+}
+static_assert(AllInBasicPlane());
+
+constexpr std::array<Utf8Bytes, 256> kUtf8AsGlyphs = Utf8Table(Cp437Controls::kAsGlyphs);
+constexpr std::array<Utf8Bytes, 256> kUtf8LayoutOnly = Utf8Table(Cp437Controls::kLayoutOnly);
+
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t code) { return kUnicode[code]; }
@@ -153,6 +203,31 @@ void AppendUtf8(std::string& out, char32_t ch) {
     out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (ch & 0x3F));
   }
+}
+
+// Runs of printable ASCII, the most of any text, are copied whole; the codes between them go
+// through the rule's table.
+void AppendCp437AsUtf8(std::string& out, std::string_view text, Cp437Controls controls) {
+  const std::array<Utf8Bytes, 256>& table =
+      controls == Cp437Controls::kAsGlyphs ? kUtf8AsGlyphs : kUtf8LayoutOnly;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
+    const char* run = at;
+    while (run < end && IsPrintableAscii(static_cast<uint8_t>(*run))) ++run;
+    out.append(at, run);
+    if (run == end) return;
+    const Utf8Bytes& glyph = table[static_cast<uint8_t>(*run)];
+    out.append(glyph.bytes.data(), glyph.size);
+    at = run + 1;
+  }
+}
+
+std::string Cp437ToUtf8(std::string_view text, Cp437Controls controls) {
+  std::string out;
+  out.reserve(text.size());
+  AppendCp437AsUtf8(out, text, controls);
+  return out;
 }
 
 }  // namespace parvelt

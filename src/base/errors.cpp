@@ -47,16 +47,16 @@ const ErrnoRow* Find(int err) {
 
 }  // namespace
 
-int FileErrorCode(int err) {
+ErrorCode FileErrorCode(int err) {
   const ErrnoRow* row = Find(err);
   return row ? row->file : kDeviceIoError;
 }
 
-int CreateErrorCode(int err) {
+ErrorCode CreateErrorCode(int err) {
   return err == ENOENT || err == ENOTDIR ? kPathAccessError : FileErrorCode(err);
 }
 
-int PrinterErrorCode(int err) {
+ErrorCode PrinterErrorCode(int err) {
   const ErrnoRow* row = Find(err);
   return row ? row->printer : kDeviceIoError;
 }

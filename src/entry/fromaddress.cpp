@@ -10,7 +10,8 @@
 
 #include "base/errors.h"
 #include "entry/fields.h"
-#include "files/item_reader.h"
+#include "files/record_line.h"
+#include "files/text_reader.h"
 #include "labels/preview.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"

@@ -1,3 +1,10 @@
+// The text reader classifies each 64 KiB block once, here: for every 64 bytes a bit a byte for
+// the double quotes, the commas, the LFs and the CRs, and the bytes inside quotes by a prefix XOR
+// of the quote bits, counting from the start of the block. The widest way the processor has is
+// taken: AVX-512 or AVX2 with a carry-less multiply a word for the prefix XOR (AVX-512 applying
+// the parity of the words before apart, so that the multiplications are no chain), SSE2, or the
+// portable path. ClassifyWith lets the tests check every way the processor has against the
+// portable one, and UsePortableClassifier keeps the whole data path on the portable ways.
 #include "files/block_scan.h"
 
 #include <atomic>

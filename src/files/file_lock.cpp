@@ -43,7 +43,7 @@ void UnlockWholeFile(int fd) {
   fcntl(fd, F_OFD_SETLK, &lock);
 }
 
-int LockWholeFile(int fd, Clock& clock, short type) {
+ErrorCode LockWholeFile(int fd, Clock& clock, short type) {
   int err = Request(fd, F_OFD_SETLK, type);
   if (err == 0) return kOk;
   if (err != EAGAIN && err != EACCES && err != EINTR) return FileErrorCode(err);
@@ -59,7 +59,7 @@ int LockWholeFile(int fd, Clock& clock, short type) {
   }
 }
 
-int OpenLocked(const std::string& path, Clock& clock, int& fd) {
+ErrorCode OpenLocked(const std::string& path, Clock& clock, int& fd) {
   fd = -1;
   for (;;) {
     short type = F_WRLCK;
@@ -69,7 +69,7 @@ int OpenLocked(const std::string& path, Clock& clock, int& fd) {
       opened = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
     if (opened < 0) return FileErrorCode(errno);
-    if (const int code = LockWholeFile(opened, clock, type)) {
+    if (const ErrorCode code = LockWholeFile(opened, clock, type)) {
       close(opened);
       return code;
     }

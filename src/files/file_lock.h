@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/clock.h"
+#include "base/errors.h"
 
 namespace parvelt {
 
@@ -23,19 +24,19 @@ inline constexpr int kLockWaitMs = 10'000;
 // Takes the lock of the whole file open on fd (a write lock, or a read lock, F_RDLCK, which keeps
 // every writer out as well), waiting up to kLockWaitMs of the clock's time; kPermissionDenied when
 // another holder keeps it that long (the code DOS gave for a file locked by another station).
-int LockWholeFile(int fd, Clock& clock, short type = F_WRLCK);
+[[nodiscard]] ErrorCode LockWholeFile(int fd, Clock& clock, short type = F_WRLCK);
 
 // Gives the lock back before the descriptor is closed.
 void UnlockWholeFile(int fd);
 
 // Whether fd is still the file that path names: not renamed away or deleted by another station.
-bool StillNamed(int fd, const std::string& path);
+[[nodiscard]] bool StillNamed(int fd, const std::string& path);
 
 // Opens the file at path, without creating it, and locks it: a write lock, or a read lock where
 // the file may not be opened for writing (a read-only file can still be deleted or renamed, and a
 // read lock keeps the appenders out just the same). A file renamed or deleted by another station
 // while this one waited is looked up again, so on kOk fd is the file the path names at the moment
 // the lock is held; closing fd gives the lock back. kFileNotFound when there is none.
-int OpenLocked(const std::string& path, Clock& clock, int& fd);
+[[nodiscard]] ErrorCode OpenLocked(const std::string& path, Clock& clock, int& fd);
 
 }  // namespace parvelt

@@ -27,7 +27,7 @@ auto Restarted(Call call) {
 // device has none); returns how many made it, with errno set when that is fewer (EIO for a write
 // that took nothing). For a blocking descriptor: one that may refuse with EAGAIN is the caller's
 // to wait on.
-size_t WriteAll(int fd, std::string_view bytes, off_t offset = -1);
+[[nodiscard]] size_t WriteAll(int fd, std::string_view bytes, off_t offset = -1);
 
 // A pipe holds 64 KiB unless widened, and the writer of a large output then waits for its reader
 // every 64 KiB: a pipe narrower than bytes is widened to them, as far as the system lets it.

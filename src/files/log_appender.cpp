@@ -11,8 +11,8 @@
 #include "base/errors.h"
 #include "files/file_lock.h"
 #include "files/io.h"
-#include "files/item_reader.h"
 #include "files/names.h"
+#include "files/text_reader.h"
 
 namespace parvelt {
 
@@ -80,17 +80,17 @@ LogAppender::~LogAppender() {
   if (fd_ >= 0) close(fd_);
 }
 
-int LogAppender::Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
-                      Clock& clock, std::unique_ptr<LogAppender>& out) {
+ErrorCode LogAppender::Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
+                            Clock& clock, std::unique_ptr<LogAppender>& out) {
   std::unique_ptr<LogAppender> appender(new LogAppender(dir, std::string(name), isTorn, clock));
-  if (const int code = appender->Prepare()) return code;
+  if (const ErrorCode code = appender->Prepare()) return code;
   out = std::move(appender);
   return kOk;
 }
 
 // Opens the file as it is named now. O_NONBLOCK keeps the open of a FIFO from waiting for a
 // reader; a FIFO, a socket or a block device as the log is refused at once.
-int LogAppender::OpenNamed() {
+ErrorCode LogAppender::OpenNamed() {
   std::string target = FindName(dir_, name_);
   if (target.empty()) target = name_;
   path_ = DataPath(dir_, target);
@@ -107,13 +107,13 @@ int LogAppender::OpenNamed() {
 
 // Takes the log's lock and finds, under it, where the next record goes. A log that another
 // station renamed (archived) or deleted while this one waited is opened again by its name.
-int LogAppender::Prepare() {
+ErrorCode LogAppender::Prepare() {
   for (;;) {
     if (fd_ < 0) {
-      if (const int code = OpenNamed()) return Drop(code);
+      if (const ErrorCode code = OpenNamed()) return Drop(code);
     }
     if (device_) return kOk;  // a device is written as it comes: no position, no lock
-    if (const int code = LockWholeFile(fd_, clock_)) return Drop(code);
+    if (const ErrorCode code = LockWholeFile(fd_, clock_)) return Drop(code);
     if (StillNamed(fd_, path_)) break;
     Drop(kOk);
   }
@@ -133,13 +133,13 @@ int LogAppender::Prepare() {
   return kOk;
 }
 
-int LogAppender::Drop(int code) {
+ErrorCode LogAppender::Drop(ErrorCode code) {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   return code;
 }
 
-int LogAppender::Release(int code) {
+ErrorCode LogAppender::Release(ErrorCode code) {
   if (locked_) UnlockWholeFile(fd_);
   locked_ = false;
   return code;
@@ -147,7 +147,7 @@ int LogAppender::Release(int code) {
 
 // A device (the log linked to /dev/null) takes a plain write; it cannot be flushed, and its
 // refusal to be is no failure.
-int LogAppender::WriteDevice(std::string_view bytes) const {
+ErrorCode LogAppender::WriteDevice(std::string_view bytes) const {
   const size_t written = WriteAll(fd_, bytes);
   if (written < bytes.size()) return FileErrorCode(errno);
   if (fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) {
@@ -158,11 +158,11 @@ int LogAppender::WriteDevice(std::string_view bytes) const {
 
 // The lock is held from the look for the end until the record is on the disk, and given back
 // before any failure is reported, so no station waits while an operator reads an error.
-int LogAppender::Write(std::string_view bytes) {
+ErrorCode LogAppender::Write(std::string_view bytes) {
   if (fd_ < 0) return kChannelNotOpen;
   if (device_) return WriteDevice(bytes);
   if (!locked_) {
-    if (const int code = Prepare()) return code;
+    if (const ErrorCode code = Prepare()) return code;
   }
   // The line end an unfinished last line needs goes in the same write as the record.
   const std::string joined = lead_.empty() ? std::string() : lead_ + std::string(bytes);
@@ -177,10 +177,12 @@ int LogAppender::Write(std::string_view bytes) {
 }
 
 // Puts back what a failed append overwrote and drops what it added beyond the old end.
-int LogAppender::Undo(size_t written) {
-  const int code = FileErrorCode(errno);
+ErrorCode LogAppender::Undo(size_t written) {
+  const ErrorCode code = FileErrorCode(errno);
   if (written > 0) {
-    WriteAll(fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_);
+    // As much as can be put back is; the failure reported is the append's own.
+    static_cast<void>(WriteAll(
+        fd_, std::string_view(tail_).substr(0, std::min(written, tail_.size())), position_));
     if (position_ + static_cast<off_t>(written) > originalSize_) {
       if (ftruncate(fd_, originalSize_) != 0) return code;
     }
@@ -189,9 +191,9 @@ int LogAppender::Undo(size_t written) {
   return code;
 }
 
-int LogAppender::Close() {
+ErrorCode LogAppender::Close() {
   if (fd_ < 0) return kOk;
-  const int code = close(fd_) != 0 ? FileErrorCode(errno) : kOk;
+  const ErrorCode code = close(fd_) != 0 ? FileErrorCode(errno) : kOk;
   fd_ = -1;
   return code;
 }

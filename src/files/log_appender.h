@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/errors.h"
 
 namespace parvelt {
 
@@ -30,26 +31,27 @@ class LogAppender {
  public:
   // Opens the log and takes its lock (kPermissionDenied when another station keeps it 10 s of
   // the clock's time, which every later wait for the lock reads too).
-  static int Open(const std::string& dir, std::string_view name, TornRecordRule isTorn,
-                  Clock& clock, std::unique_ptr<LogAppender>& out);
+  [[nodiscard]] static ErrorCode Open(const std::string& dir, std::string_view name,
+                                      TornRecordRule isTorn, Clock& clock,
+                                      std::unique_ptr<LogAppender>& out);
   ~LogAppender();
   LogAppender(const LogAppender&) = delete;
   LogAppender& operator=(const LogAppender&) = delete;
 
   // One positioned write, then fsync, and the lock given back; a failure puts the overwritten
   // bytes back. A later write takes the lock again and looks for the end afresh.
-  int Write(std::string_view bytes);
+  [[nodiscard]] ErrorCode Write(std::string_view bytes);
   // Every record is on the disk already: just closes.
-  int Close();
+  [[nodiscard]] ErrorCode Close();
 
  private:
   LogAppender(std::string dir, std::string name, TornRecordRule isTorn, Clock& clock);
-  int OpenNamed();
-  int Prepare();
-  int Drop(int code);
-  int Release(int code);
-  int WriteDevice(std::string_view bytes) const;
-  int Undo(size_t written);
+  ErrorCode OpenNamed();
+  ErrorCode Prepare();
+  ErrorCode Drop(ErrorCode code);
+  ErrorCode Release(ErrorCode code);
+  ErrorCode WriteDevice(std::string_view bytes) const;
+  ErrorCode Undo(size_t written);
 
   std::string dir_;
   std::string name_;

@@ -25,7 +25,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 // A rename that never replaces an existing name.
-int RenameNoReplace(const std::string& src, const std::string& dst) {
+ErrorCode RenameNoReplace(const std::string& src, const std::string& dst) {
   if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return kOk;
   if (errno != EINVAL && errno != ENOSYS) return FileErrorCode(errno);
   // A file system without the no-replace rename: a hard link fails on an existing name too.
@@ -74,19 +74,19 @@ std::string DataPath(const std::string& dir, std::string_view name) {
 
 // Another station may be appending to the file: the deletion waits for its lock, and a file
 // renamed meanwhile is looked up again by its name.
-int DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock) {
+ErrorCode DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock) {
   const std::string found = FindName(dir, name);
   if (found.empty()) return kFileNotFound;
   const std::string path = DataPath(dir, found);
   int held = -1;
-  if (const int code = OpenLocked(path, clock, held)) return code;
-  const int code = unlink(path.c_str()) == 0 ? kOk : FileErrorCode(errno);
+  if (const ErrorCode code = OpenLocked(path, clock, held)) return code;
+  const ErrorCode code = unlink(path.c_str()) == 0 ? kOk : FileErrorCode(errno);
   close(held);
   return code;
 }
 
-int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
-                   Clock& clock) {
+ErrorCode RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
+                         Clock& clock) {
   const std::string source = FindName(dir, from);
   if (source.empty()) return kFileNotFound;
   const std::string existing = FindName(dir, to);
@@ -94,8 +94,8 @@ int RenameDataFile(const std::string& dir, std::string_view from, std::string_vi
   const std::string src = DataPath(dir, source);
   const std::string dst = DataPath(dir, to);
   int held = -1;
-  if (const int code = OpenLocked(src, clock, held)) return code;
-  const int code = RenameNoReplace(src, dst);
+  if (const ErrorCode code = OpenLocked(src, clock, held)) return code;
+  const ErrorCode code = RenameNoReplace(src, dst);
   close(held);
   return code;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/errors.h"
 
 namespace parvelt {
 
@@ -26,9 +27,9 @@ std::string FindName(const std::string& dir, std::string_view name);
 std::string DataPath(const std::string& dir, std::string_view name);
 
 // Deletes a file (kFileNotFound when there is none), holding its lock (files/file_lock.h).
-int DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock);
+[[nodiscard]] ErrorCode DeleteDataFile(const std::string& dir, std::string_view name, Clock& clock);
 // Renames a file, holding its lock; never over an existing name, whatever its case (kNameExists).
-int RenameDataFile(const std::string& dir, std::string_view from, std::string_view to,
-                   Clock& clock);
+[[nodiscard]] ErrorCode RenameDataFile(const std::string& dir, std::string_view from,
+                                       std::string_view to, Clock& clock);
 
 }  // namespace parvelt

@@ -1,3 +1,14 @@
+// The text reader reads the first four 64 KiB blocks after an open or a seek itself. When they
+// were all whole and the file is regular, it starts the worker, which reads the following blocks
+// from the same descriptor into a ring of 16 slots of 64 KiB and 64 bytes of slack; the slots
+// then become the reader's buffer in turn. The worker sleeps when the ring is full (until half of
+// it is free), the reader when fewer than four blocks are ready, both on condition variables. A
+// from.shp, or the viewer's step back (a seek and up to 1,023 records), never starts the thread.
+// When the worker hands over the end, the reader joins it and reads on itself from where it
+// stopped, so records another station appends meanwhile are seen as before; a seek and the
+// reader's destructor stop and join the worker, waiting for a read in flight, before they move or
+// close the descriptor. The thread is started by StartQuietThread (base/signals.h), which blocks
+// every signal for it before it runs.
 #include "files/read_ahead.h"
 
 #include <unistd.h>

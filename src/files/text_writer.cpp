@@ -30,7 +30,7 @@ void SyncFolder(const std::string& dir) {
 }
 
 // The file a chain of symbolic links leads to (which need not exist yet), or the path itself.
-int FollowLinks(std::string path, std::string& out) {
+ErrorCode FollowLinks(std::string path, std::string& out) {
   for (int hops = 0; hops < kMaxLinks; ++hops) {
     char link[PATH_MAX];
     const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
@@ -50,7 +50,7 @@ int FollowLinks(std::string path, std::string& out) {
 }
 
 // A name no other save uses, beside the target: O_EXCL refuses any that exists.
-int CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& fd) {
+ErrorCode CreateTemp(const std::string& target, mode_t mode, std::string& temp, int& fd) {
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; ++tries) {
     // The process and a random number tell apart the saves of stations on other machines.
@@ -86,19 +86,20 @@ TextWriter::~TextWriter() {
   if (tempExists_) unlink(temp_.c_str());
 }
 
-int TextWriter::Open(const std::string& dir, std::string_view name, Clock& clock,
-                     std::unique_ptr<TextWriter>& out) {
+ErrorCode TextWriter::Open(const std::string& dir, std::string_view name, Clock& clock,
+                           std::unique_ptr<TextWriter>& out) {
   std::string found = FindName(dir, name);
   if (found.empty()) found = name;
   std::string target;
-  if (const int code = FollowLinks(DataPath(dir, found), target)) return code;
+  if (const ErrorCode code = FollowLinks(DataPath(dir, found), target)) return code;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0;
   if (replacing && !S_ISREG(old.st_mode))
     return S_ISDIR(old.st_mode) ? kPathAccessError : kDeviceUnavailable;
   std::string temp;
   int fd = -1;
-  if (const int code = CreateTemp(target, replacing ? 0600 : kNewFileMode, temp, fd)) return code;
+  if (const ErrorCode code = CreateTemp(target, replacing ? 0600 : kNewFileMode, temp, fd))
+    return code;
   if (replacing) TakeOver(fd, old);
   out.reset(new TextWriter(fd, temp, target, clock));
   return kOk;
@@ -112,18 +113,18 @@ void TextWriter::Discard() {
   fd_ = -1;
 }
 
-int TextWriter::Write(std::string_view bytes) {
+ErrorCode TextWriter::Write(std::string_view bytes) {
   if (fd_ < 0) return kChannelNotOpen;
-  const int code = WriteAll(fd_, bytes) < bytes.size() ? FileErrorCode(errno) : kOk;
+  const ErrorCode code = WriteAll(fd_, bytes) < bytes.size() ? FileErrorCode(errno) : kOk;
   if (code != kOk) Discard();
   return code;
 }
 
 // The rename waits for the lock of the file it replaces, so saves from several stations, and the
 // appenders of a log, take their turns; a file that is not there yet has no lock to wait for.
-int TextWriter::Close() {
+ErrorCode TextWriter::Close() {
   if (fd_ < 0) return kOk;
-  int code = kOk;
+  ErrorCode code = kOk;
   if (fsync(fd_) != 0) code = FileErrorCode(errno);
   if (close(fd_) != 0 && code == kOk) code = FileErrorCode(errno);
   fd_ = -1;

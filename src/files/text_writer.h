@@ -13,23 +13,24 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/errors.h"
 
 namespace parvelt {
 
 class TextWriter {
  public:
   // The clock is the one the rename's wait for the target's lock reads.
-  static int Open(const std::string& dir, std::string_view name, Clock& clock,
-                  std::unique_ptr<TextWriter>& out);
+  [[nodiscard]] static ErrorCode Open(const std::string& dir, std::string_view name, Clock& clock,
+                                      std::unique_ptr<TextWriter>& out);
   // An abandoned save removes its temporary file and leaves the target as it was.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Writes into the temporary file; a failure removes it, and later writes give kChannelNotOpen.
-  int Write(std::string_view bytes);
+  [[nodiscard]] ErrorCode Write(std::string_view bytes);
   // fsync, then the rename over the target under its lock; closing twice does nothing.
-  int Close();
+  [[nodiscard]] ErrorCode Close();
 
  private:
   TextWriter(int fd, std::string temp, std::string target, Clock& clock);

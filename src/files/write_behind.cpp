@@ -1,6 +1,16 @@
 // Two blocks: the caller gathers into one while the thread writes the other, and they change
 // places when the thread has written its own. An output that fits in one block is written by the
 // caller at the end and never starts the thread.
+//
+// parvelt --log-csv writes standard output's descriptor through here, in 1 MB blocks; where that
+// is a pipe, main first widens it to 1 MB (WidenPipe, files/io.h), so its reader is not woken
+// every 64 KiB. A log printout to a plain file goes through here too (FilePrinter). Where no
+// thread can be made (a user at the limit of their processes), the caller writes every block
+// itself. The thread is started by StartQuietThread (base/signals.h), which blocks every signal
+// but SIGPIPE for it, so the program's handlers stay on the main thread and a vanished pipe reader
+// still ends `--log-csv | head` as before. The first failed write is kept and nothing after it
+// is written; the caller sees it when it hands over the next block and at the end, where it
+// flushes before any message, so the message follows the bytes written.
 #include "files/write_behind.h"
 
 #include <cerrno>

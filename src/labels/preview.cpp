@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+#include "model/number_text.h"
+
 namespace parvelt {
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "model/console.h"
+#include "model/number_text.h"
 #include "shell/channels.h"
 
 namespace parvelt {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
 

@@ -4,6 +4,23 @@
 // into one output buffer written a megabyte at a time, so memory stays one read buffer and one
 // output buffer whatever the size of the log. A log cut short in its last record (a crash while
 // writing it, or a hand-edit) still gives every whole record before it.
+//
+// A line of the common shape (TextReader::TakeLineBytes; kLineSlack bytes after it are readable)
+// is already its CSV but for its quotes: a quoted item of the log holds no double quote, and a
+// printable one no line break. A printable line is copied into the output buffer without the
+// quotes of items that hold no comma, and its date is rewritten in ISO order in place. With
+// AVX-512 VBMI2 the lines are taken a checked run at a time (TextReader::TakeLines, up to 32,
+// with where they stand in the block's bit maps): the quotes and the commas inside them come from
+// the maps, the bytes outside " " to "~" are counted with two compares a 64-byte word (a run whose
+// only such bytes are its lines' CR LF is printable), those words are copied with one byte
+// compress each, and each line's date is then put in order where its CSV begins; a run with any
+// other byte goes through the same conversion a line at a time, a line holding such a byte field
+// by field. Else (AppendLine) one pass over the line's own words marks its quotes, the commas
+// inside them and any other byte, and 16-byte copies do the rest. Any other line goes field by
+// field through the code page conversion, so every rule and error stays where it was. To a
+// descriptor (--log-csv) the output is written behind on a thread (files/write_behind.h); the
+// stream overload (the tests, the batch's round trip) gathers into the same kind of buffer and
+// writes it on the caller's thread, and the tests export every log both ways.
 #include "log/csvexport.h"
 
 #include <array>
@@ -15,7 +32,7 @@
 #include "base/errors.h"
 #include "files/block_scan.h"
 #include "files/io.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "files/write_behind.h"
 #include "log/logfile.h"
 #include "log/record.h"
@@ -54,28 +71,11 @@ std::string ReasonText(int code) {
   return "error " + std::to_string(code);
 }
 
-// Tab and line breaks are data in a CSV field; every other code is the glyph the PC shows.
-char32_t Unicode(unsigned char code) {
-  if (code == '\t' || code == '\r' || code == '\n') return code;
-  return Cp437ToUnicode(code);
-}
-
 bool IsDigits(std::string_view text) {
   for (char ch : text) {
     if (ch < '0' || ch > '9') return false;
   }
   return true;
-}
-
-void AppendCp437AsUtf8(std::string& out, std::string_view text) {
-  for (char ch : text) {
-    const auto code = static_cast<unsigned char>(ch);
-    if (code >= 0x20 && code < 0x7F) {
-      out += ch;
-    } else {
-      AppendUtf8(out, Unicode(code));
-    }
-  }
 }
 
 bool NeedsQuotes(std::string_view text) {
@@ -153,7 +153,8 @@ void AppendRecord(std::string& line, std::string& text, const RecordItems& items
   for (size_t i = 0; i < items.size(); ++i) {
     if (i > 0) line += ',';
     text.clear();
-    AppendCp437AsUtf8(text, i == 0 ? std::string_view(IsoDate(items[0])) : items[i]);
+    AppendCp437AsUtf8(text, i == 0 ? std::string_view(IsoDate(items[0])) : items[i],
+                      Cp437Controls::kAsGlyphs);
     AppendCsvField(line, text);
   }
   line += "\r\n";
@@ -448,12 +449,6 @@ void AppendLine(CsvOut& out, std::string& text, std::string& scratch, std::strin
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  AppendCp437AsUtf8(out, text);
-  return out;
-}
-
 std::string CsvField(std::string_view text) {
   std::string out;
   AppendCsvField(out, text);
@@ -471,93 +466,135 @@ std::string IsoDate(std::string_view date) {
 
 namespace {
 
-// The export to csv; out, when the CSV goes to a stream, is flushed before a message on err.
-int Export(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& err) {
-  const std::string shown = path.empty() ? std::string(kLogName) : std::string(path);
-  const PathParts parts = SplitPath(path.empty() ? std::string_view(kLogName) : path);
-  std::unique_ptr<TextReader> reader;
-  if (int code = TextReader::Open(parts.dir, parts.name, reader)) {
-    err << "parvelt: " << shown << ": " << ReasonText(code) << '\n';
+// One export of a log as CSV: the log's reader, the CSV as it is made, and the one-line message
+// on err that ends an export early; out, when the CSV goes to a stream, is flushed before it.
+class LogExport {
+ public:
+  LogExport(std::string_view path, CsvOut& csv, std::ostream* out, std::ostream& err)
+      : path_(path.empty() ? std::string_view(kLogName) : path),
+        csv_(csv),
+        out_(out),
+        err_(err),
+        slots_(SlotsOf(record_)) {}
+  // The exit status: 0, or 1 after the message.
+  int Run() {
+    std::unique_ptr<TextReader> reader;
+    const PathParts parts = SplitPath(path_);
+    if (const int code = TextReader::Open(parts.dir, parts.name, reader)) {
+      err_ << "parvelt: " << path_ << ": " << ReasonText(code) << '\n';
+      return 1;
+    }
+    csv_.Append(kHeader);
+    const bool wide = UseWideLines();
+    for (long number = 1; !reader->AtEnd() && csv_.Good(); ++number) {
+      if (const size_t lines = AppendCommonLines(*reader, wide); lines > 0) {
+        number += static_cast<long>(lines) - 1;
+      } else if (!AppendReadRecord(*reader, number)) {
+        return 1;
+      }
+    }
+    return Finish(*reader);
+  }
+
+ private:
+  static bool UseWideLines() {
+#if defined(__x86_64__)
+    return UseWide();
+#else
+    return false;
+#endif
+  }
+
+  // Lines of the common shape straight from the reader's buffer: a checked run of them where the
+  // processor's wide instructions serve, else one. How many records went; 0 when the next one is
+  // of another shape.
+  size_t AppendCommonLines(TextReader& reader, bool wide) {
+#if defined(__x86_64__)
+    if (wide) {
+      const size_t lines = reader.TakeLines(kRecordItems, run_);
+      if (lines > 0) AppendRunWide(csv_, text_, line_, run_, lines, work_);
+      return lines;
+    }
+#endif
+    const std::string_view whole = reader.TakeLineBytes(kRecordItems);
+    if (whole.empty()) return 0;
+    AppendLine(csv_, text_, line_, whole);
     return 1;
   }
-  // The CSV is gathered in one large buffer, written out a block at a time and before any message
-  // on err, so that the message follows the records written.
-  const auto flush = [&] {
-    csv.Flush();
-    if (out != nullptr) out->flush();
-    return csv.Good();
-  };
-  csv.Append(kHeader);
-  LogRecord record;
-  const RecordSlots slots = SlotsOf(record);
-  std::string line, text;
-#if defined(__x86_64__)
-  const bool wide = UseWide();
-#else
-  const bool wide = false;
-#endif
-  TextReader::LineRun run;
-  std::vector<uint64_t> work;
-  for (long number = 1; !reader->AtEnd() && csv.Good(); ++number) {
-    if (wide) {
-#if defined(__x86_64__)
-      if (const size_t lines = reader->TakeLines(kRecordItems, run); lines > 0) {
-        AppendRunWide(csv, text, line, run, lines, work);
-        number += static_cast<long>(lines) - 1;
-        continue;
-      }
-#endif
-    } else if (const std::string_view whole = reader->TakeLineBytes(kRecordItems); !whole.empty()) {
-      AppendLine(csv, text, line, whole);
-      continue;
-    }
+
+  // A record of any other shape, as a LogRecord; false after the message of one that cannot be
+  // read whole.
+  bool AppendReadRecord(TextReader& reader, long number) {
     int got = 0;
-    const int code = ReadRecord(*reader, slots, got);
+    const int code = ReadRecord(reader, slots_, got);
     if (code != kOk) {
-      flush();
-      err << "parvelt: " << shown << ": record " << number;
+      Flush();
+      err_ << "parvelt: " << path_ << ": record " << number;
       if (code == kReadPastEnd) {
-        err << " is cut short after " << got << " of its " << kRecordItems
-            << " fields; only the records before it were written\n";
+        err_ << " is cut short after " << got << " of its " << kRecordItems
+             << " fields; only the records before it were written\n";
       } else {
-        err << ": " << ReasonText(code) << '\n';
+        err_ << ": " << ReasonText(code) << '\n';
       }
-      return 1;
+      return false;
     }
-    if (reader->ItemCut()) {
-      flush();
-      err << "parvelt: " << shown << ": record " << number << " has a field longer than "
-          << kMaxItem << " bytes; only the records before it were written\n";
-      return 1;
+    if (reader.ItemCut()) {
+      Flush();
+      err_ << "parvelt: " << path_ << ": record " << number << " has a field longer than "
+           << kMaxItem << " bytes; only the records before it were written\n";
+      return false;
     }
     RecordItems items;
-    for (size_t i = 0; i < items.size(); ++i) items[i] = *slots[i];
-    AppendRecord(line, text, items);
-    csv.Append(line);
+    for (size_t i = 0; i < items.size(); ++i) items[i] = *slots_[i];
+    AppendRecord(line_, text_, items);
+    csv_.Append(line_);
+    return true;
   }
-  const bool written = flush();
-  if (const int code = reader->TakeError()) {
-    err << "parvelt: " << shown << ": " << ReasonText(code)
-        << " while reading; only the records before it were written\n";
-    return 1;
+
+  // The end of a log read to its end, or of an export whose writing failed.
+  int Finish(TextReader& reader) {
+    const bool written = Flush();
+    if (const int code = reader.TakeError()) {
+      err_ << "parvelt: " << path_ << ": " << ReasonText(code)
+           << " while reading; only the records before it were written\n";
+      return 1;
+    }
+    if (!written) {
+      err_ << "parvelt: cannot write the CSV to the output\n";
+      return 1;
+    }
+    return 0;
   }
-  if (!written) {
-    err << "parvelt: cannot write the CSV to the output\n";
-    return 1;
+
+  // The CSV is gathered in one large buffer, written out a block at a time and before any message
+  // on err, so that the message follows the records written.
+  bool Flush() {
+    csv_.Flush();
+    if (out_ != nullptr) out_->flush();
+    return csv_.Good();
   }
-  return 0;
-}
+
+  std::string_view path_;
+  CsvOut& csv_;
+  std::ostream* out_;
+  std::ostream& err_;
+  LogRecord record_;
+  const RecordSlots slots_;
+  std::string line_, text_;  // kept from record to record
+  TextReader::LineRun run_;
+  std::vector<uint64_t> work_;
+};
 
 }  // namespace
 
 int WriteLogCsv(std::string_view path, std::ostream& out, std::ostream& err) {
   CsvOut csv(out);
-  return Export(path, csv, &out, err);
+  return LogExport(path, csv, &out, err).Run();
 }
 
 int WriteLogCsv(std::string_view path, int fd, std::ostream& err) {
   CsvOut csv(fd);
-  return Export(path, csv, nullptr, err);
+  return LogExport(path, csv, nullptr, err).Run();
 }
 
 }  // namespace parvelt

@@ -19,7 +19,7 @@
 #endif
 
 #include "entry/fields.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "log/record_index.h"
 #include "shell/app.h"
 #include "shell/channels.h"
 

@@ -8,6 +8,7 @@
 
 #include "entry/fields.h"
 #include "log/logfile.h"
+#include "log/printout.h"
 #include "log/viewer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"

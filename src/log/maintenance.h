@@ -8,7 +8,6 @@ namespace parvelt {
 
 void LogMaintenanceMenu(App& app);
 void KillLog(App& app);
-void PrintLog(App& app);  // log/printout.cpp
 void ArchiveLog(App& app);
 // "mm-dd-yy.shp" from a clock date text "mm-dd-yyyy".
 std::string ArchiveName(const std::string& dateText);

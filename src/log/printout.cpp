@@ -7,6 +7,32 @@
 // back to column 0. Code 15 before each record selects condensed print; code 18 after the last one
 // cancels it. A line is handed to the printer as one step when its CR LF is sent, so a
 // failing printer that can be mended is reported once per printed line (one that cannot, once).
+//
+// Runs of records whose printed lines are plain (each shorter than 136 bytes) go through
+// PrintPlainRecords without a program step each: no byte takes more than a column and a CR takes
+// the column back to 0, so no item of such a line finds too little room or reaches column 136,
+// and the line is its items one after the other, control codes or not. A record's four lines are
+// built in the printer's own block: PrinterDevice::KeepRoom and Kept hand the printout the place
+// where a printer file keeps its lines back, so each byte is copied once. That room is given only
+// while no write can follow (no failure waiting, the 1 MB block not yet full), and asked for a page
+// of records (15) at once; it is given back with one Kept before any other call that could touch
+// the printer: the next page header, a check point (which may end the program on a signal), a
+// record that is not plain (printed item by item) and the end of the run. So what the screen shows
+// as printed is always in the printer's buffer, and a printout cut off at a check point loses
+// nothing. Near the end of the block the page's room is refused; one record's room is tried, and
+// failing that the lines go a write at a time, each as its line's report needs. TakeLine's item
+// views go straight into the lines; record and page numbers are counted up in place as text and
+// copied as a fixed 16 bytes; items are copied in 16-byte chunks (the reader keeps 64 readable
+// bytes after a line); the page header's line keeps its memory from page to page, and the clock is
+// still read for each page.
+//
+// The items of a plain record are copied into the kept LogRecord and App::ShipToLines only where
+// they can be seen: before the screen is shown, before an error report, at the check point made
+// every kBusyLookMs (5 ms), at a record handed to PrintRecord and on the way out. So a trap, F9,
+// a signal, the viewer afterwards or a cut-short next record finds exactly the record being
+// printed, and any screen sent to the terminal shows it.
+#include "log/printout.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -16,10 +42,10 @@
 #include <string_view>
 
 #include "entry/fields.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
-#include "log/maintenance.h"
 #include "log/record.h"
+#include "model/number_text.h"
 #include "printer/printer.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
@@ -279,122 +305,172 @@ class NumberCounter {
   size_t begin_ = 0;
 };
 
-void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
-                       const PrintRun& run) {
-  if (!log.reader || !out.channel.device) return;
-  TextReader& reader = *log.reader;
-  PrinterDevice& device = *out.channel.device;
-  std::array<char, kPlainRoom> buf;
-  PlainEnds ends{};
-  std::string* const to = &app.ShipToLines[1];
-  BusyLook look(app.clock, 64);
-  bool shown = true;  // the screen is of the last record printed
+// The records PrintPlainRecords takes in turn, and what it keeps from one to the next.
+class PlainRecords {
+ public:
+  PlainRecords(App& app, PrintStream& out, LogRecord& entry, const PrintRun& run,
+               TextReader& reader, PrinterDevice& device)
+      : app_(app),
+        out_(out),
+        entry_(entry),
+        run_(run),
+        reader_(reader),
+        device_(device),
+        to_(&app.ShipToLines[1]),
+        next_(run.number + 1),
+        nextPage_(run.page + 1) {}
+  void Print();
+
+ private:
+  void Keep();
+  void Show();
+  void HandOver();
+  void Send(std::string_view line);
+  void PageBreak();
+  char* LinesRoom();
+  void Sent(const char* lines);
+
+  App& app_;
+  PrintStream& out_;
+  LogRecord& entry_;
+  const PrintRun& run_;
+  TextReader& reader_;
+  PrinterDevice& device_;
+  std::string* const to_;
+  std::array<char, kPlainRoom> buf_;
+  PlainEnds ends_{};
+  BusyLook look_{app_.clock, 64};
+  bool shown_ = true;  // the screen is of the last record printed
   // The record in hand is copied to the kept record and the Ship-To lines only where they can be
   // seen: before the screen is shown, a report or a check point, and on the way out. Until then
-  // held has its items: views into the record's built lines (in buf or the printer's room), which
-  // outlive the reader's next line, or, before they are built and for a record that is not plain,
-  // the reader's own views, taken before the reader is called again.
-  std::array<std::string_view, kRecordItems> held;
-  bool kept = true;
-  const auto keep = [&]() {
-    if (kept) return;
-    kept = true;
-    entry.date.assign(held[0]);
-    entry.time.assign(held[1]);
-    entry.labels.assign(held[2]);
-    for (size_t i = 0; i < kShipToItems; ++i) to[i].assign(held[3 + i]);
-  };
-  const auto show = [&]() {
-    keep();
-    if (!shown) ShowPrintingNow(app, run.number);
-    shown = true;
-  };
-  NumberCounter next(run.number + 1);
+  // held_ has its items: views into the record's built lines (in buf_ or the printer's room),
+  // which outlive the reader's next line, or, before they are built and for a record that is not
+  // plain, the reader's own views, taken before the reader is called again.
+  std::array<std::string_view, kRecordItems> held_;
+  bool kept_ = true;
+  NumberCounter next_;
   // The room the printer keeps back, asked for a few records at once: their lines go one after
   // the other in it, and are handed over before any other call on the printer (a page header, a
   // check point, a record that is not plain) and at the end. Null: none asked for or given.
-  char* room = nullptr;
-  size_t roomUsed = 0;
-  size_t roomLeft = 0;  // the records it has room for still
-  const auto handOver = [&]() {
-    if (room == nullptr) return;
-    device.Kept(roomUsed);
-    room = nullptr;
-    roomUsed = 0;
-  };
+  char* room_ = nullptr;
+  size_t roomUsed_ = 0;
+  size_t roomLeft_ = 0;  // the records it has room for still
   // The page header's line, its room kept from page to page, and the number of the next page.
-  std::string header;
-  NumberCounter nextPage(run.page + 1);
-  // The reader's views go straight to held: they hold until it is called again, through the page
-  // header, whose failure may need the record shown.
-  while (reader.TakeLine(kRecordItems, held.data())) {
-    const std::string_view number = next.Text();
-    ++run.number;
-    kept = false;
-    shown = false;
-    // A failed write goes to the trap with the screen and the record as PrintBytes would find
-    // them.
-    const auto send = [&](std::string_view line) {
-      if (const int code = device.Write(line)) {
-        show();
-        ErrorTrap(app, code);
-      }
-    };
-    if (++run.onPage > kRecordsPerPage) {
-      handOver();
-      run.onPage = 1;
-      ++run.page;
-      header.assign(1, kFormFeed);  // a control code: it takes no column
-      const std::string date = app.clock.DateText();
-      const std::string time = app.clock.TimeText();
-      const bool plain =
-          AppendPlainLine(header, {kHeaderTitle, date, " ", time, kHeaderPage, nextPage.Text()});
-      nextPage.Next();
-      if (plain) {
-        send(header);
-        send("\r\n");
-        send("\r\n");
-      } else {
-        show();
-        PrintItem(app, out, std::string(1, kFormFeed));
-        PrintPageHeader(app, out, run.page, date, time);
-      }
-    }
-    // Built where the printer keeps its lines back when no write could fail there, so they are
-    // copied once; else in buf and sent a write a line, as each line's report needs. Either way
-    // held then has views that outlive the reader's next line, good until the next write.
-    if (room == nullptr) {
-      room = device.KeepRoom(kRoomRecords * kPlainRoom);
-      roomLeft = kRoomRecords;
-      if (room == nullptr) {
-        room = device.KeepRoom(kPlainRoom);  // near the end of the printer's block
-        roomLeft = 1;
-      }
-    }
-    char* const lines = room != nullptr ? room + roomUsed : buf.data();
-    if (!PlainRecordLines(held, number, lines, ends, held)) {
-      handOver();
-      show();
-      std::copy(to, to + kShipToItems, entry.shipTo.begin());
-      PrintRecord(app, out, run.number, entry);
-      return;
-    }
-    next.Next();
-    if (room != nullptr) {
-      roomUsed += ends.back();
-      if (--roomLeft == 0) handOver();
-    } else {
-      for (size_t line = 0, from = 0; line < ends.size(); from = ends[line++])
-        send(std::string_view(lines + from, ends[line] - from));
-    }
-    if (look.Due()) {
-      handOver();
-      show();
-      BeginStep(app);
+  std::string header_;
+  NumberCounter nextPage_;
+};
+
+void PlainRecords::Keep() {
+  if (kept_) return;
+  kept_ = true;
+  entry_.date.assign(held_[0]);
+  entry_.time.assign(held_[1]);
+  entry_.labels.assign(held_[2]);
+  for (size_t i = 0; i < kShipToItems; ++i) to_[i].assign(held_[3 + i]);
+}
+
+void PlainRecords::Show() {
+  Keep();
+  if (!shown_) ShowPrintingNow(app_, run_.number);
+  shown_ = true;
+}
+
+void PlainRecords::HandOver() {
+  if (room_ == nullptr) return;
+  device_.Kept(roomUsed_);
+  room_ = nullptr;
+  roomUsed_ = 0;
+}
+
+// A failed write goes to the trap with the screen and the record as PrintBytes would find them.
+void PlainRecords::Send(std::string_view line) {
+  if (const int code = device_.Write(line)) {
+    Show();
+    ErrorTrap(app_, code);
+  }
+}
+
+void PlainRecords::PageBreak() {
+  HandOver();
+  run_.onPage = 1;
+  ++run_.page;
+  header_.assign(1, kFormFeed);  // a control code: it takes no column
+  const std::string date = app_.clock.DateText();
+  const std::string time = app_.clock.TimeText();
+  const bool plain =
+      AppendPlainLine(header_, {kHeaderTitle, date, " ", time, kHeaderPage, nextPage_.Text()});
+  nextPage_.Next();
+  if (plain) {
+    Send(header_);
+    Send("\r\n");
+    Send("\r\n");
+  } else {
+    Show();
+    PrintItem(app_, out_, std::string(1, kFormFeed));
+    PrintPageHeader(app_, out_, run_.page, date, time);
+  }
+}
+
+// Where the record's lines are built: where the printer keeps its lines back when no write could
+// fail there, so they are copied once; else in buf_, to be sent a write a line, as each line's
+// report needs. Either way held_ then has views that outlive the reader's next line, good until
+// the next write.
+char* PlainRecords::LinesRoom() {
+  if (room_ == nullptr) {
+    room_ = device_.KeepRoom(kRoomRecords * kPlainRoom);
+    roomLeft_ = kRoomRecords;
+    if (room_ == nullptr) {
+      room_ = device_.KeepRoom(kPlainRoom);  // near the end of the printer's block
+      roomLeft_ = 1;
     }
   }
-  handOver();
-  show();
+  return room_ != nullptr ? room_ + roomUsed_ : buf_.data();
+}
+
+// The record's lines built at lines (LinesRoom's) are the printer's.
+void PlainRecords::Sent(const char* lines) {
+  if (room_ != nullptr) {
+    roomUsed_ += ends_.back();
+    if (--roomLeft_ == 0) HandOver();
+  } else {
+    for (size_t line = 0, from = 0; line < ends_.size(); from = ends_[line++])
+      Send(std::string_view(lines + from, ends_[line] - from));
+  }
+}
+
+void PlainRecords::Print() {
+  // The reader's views go straight to held_: they hold until it is called again, through the page
+  // header, whose failure may need the record shown.
+  while (reader_.TakeLine(kRecordItems, held_.data())) {
+    const std::string_view number = next_.Text();
+    ++run_.number;
+    kept_ = false;
+    shown_ = false;
+    if (++run_.onPage > kRecordsPerPage) PageBreak();
+    char* const lines = LinesRoom();
+    if (!PlainRecordLines(held_, number, lines, ends_, held_)) {
+      HandOver();
+      Show();
+      std::copy(to_, to_ + kShipToItems, entry_.shipTo.begin());
+      PrintRecord(app_, out_, run_.number, entry_);
+      return;
+    }
+    next_.Next();
+    Sent(lines);
+    if (look_.Due()) {
+      HandOver();
+      Show();
+      BeginStep(app_);
+    }
+  }
+  HandOver();
+  Show();
+}
+
+void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord& entry,
+                       const PrintRun& run) {
+  if (!log.reader || !out.channel.device) return;
+  PlainRecords(app, out, entry, run, *log.reader, *out.channel.device).Print();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors.h"
+#include "files/record_line.h"
 
 namespace parvelt {
 
@@ -13,9 +14,9 @@ RecordSlots SlotsOf(LogRecord& record, std::string* shipTo) {
 
 RecordSlots SlotsOf(LogRecord& record) { return SlotsOf(record, record.shipTo.data()); }
 
-int ReadRecord(TextReader& reader, const RecordSlots& slots, int& got) {
+ErrorCode ReadRecord(TextReader& reader, const RecordSlots& slots, int& got) {
   for (got = 0; got < kRecordItems; ++got) {
-    if (int code = reader.ReadItem(*slots[static_cast<size_t>(got)])) return code;
+    if (const ErrorCode code = reader.ReadItem(*slots[static_cast<size_t>(got)])) return code;
   }
   return kOk;
 }

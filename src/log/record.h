@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/item_reader.h"
+#include "base/errors.h"
+#include "files/text_reader.h"
 #include "shell/app.h"
 #include "shell/channels.h"
 
@@ -34,7 +35,7 @@ RecordSlots SlotsOf(LogRecord& record);
 
 // Reads the items of one record into the slots, each stored as it is read; got says how many
 // were read before a failure, whose code is returned (kReadPastEnd: the record is cut short).
-int ReadRecord(TextReader& reader, const RecordSlots& slots, int& got);
+[[nodiscard]] ErrorCode ReadRecord(TextReader& reader, const RecordSlots& slots, int& got);
 
 // Reads the next record as one step of the program, a failure going to the trap once. The
 // Ship-To lines are read into the program's own ShipToLines (slots 1 to 6) and copied to the

@@ -5,6 +5,7 @@
 #include "entry/fields.h"
 #include "labels/printing.h"
 #include "log/find.h"
+#include "model/number_text.h"
 
 namespace parvelt {
 

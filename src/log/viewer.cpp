@@ -14,6 +14,7 @@
 #include "log/find.h"
 #include "log/logfile.h"
 #include "log/record.h"
+#include "log/record_index.h"
 #include "log/reprint.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace parvelt {
@@ -69,15 +68,5 @@ class Console {
   int blankFg_ = -1;
   int blankBg_ = -1;
 };
-
-// A number as the program writes it: sign place (blank or minus), digits, one blank.
-std::string NumberText(long value);
-
-}  // namespace parvelt
-
-namespace parvelt {
-
-// Whole numbers from fractions are rounded to the nearest integer, a half to the even neighbour.
-int RoundHalfEven(double value);
 
 }  // namespace parvelt

@@ -1,16 +1,19 @@
-// The printer adapter. The target is a path (a kernel printer device such as /dev/usb/lp0, a serial
-// port or other terminal device, or a plain file, which is appended to and created when its folder
-// exists), "lp" / "lp:QUEUE" for a CUPS queue fed the printer's own bytes through
-// `lp -o raw [-d QUEUE]`, or "cups" / "cups:QUEUE" for a queue that renders the text itself
-// (any laser, inkjet or PDF printer CUPS drives): one 5 x 3 inch page a label, the log on landscape
-// letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0. Writes go
-// straight to a device, so that a fault is met by the line that meets it; a log printout to a
-// plain file is written in large writes, on Flush and at the latest on Close, so every byte has
-// been handed over when Close returns. Failures come
-// back as the program's error codes: 76 for a target that is not there (a missing queue, no
-// default queue, no lp, no scheduler), 24 time-out (no progress for the stall limit; a reader that
-// takes the bytes, however slowly, is progress), 25 fault (a reader that went away), 27 out of
-// paper, 61 disk full (a printer file), 70 not allowed, 68 for any other refusal by lp.
+// The printer adapter: one interface, and a file a kind of target behind it (device.cpp for a
+// device or a file, terminal_line.cpp for a serial port's raw mode, lp_queue.cpp for the CUPS
+// queues, with lp_messages.cpp and rendered_text.cpp), so that a new kind of target is a new file
+// and one line of PrinterDevice::Open. The target is a path (a kernel printer device such as
+// /dev/usb/lp0, a serial port or other terminal device, or a plain file, which is appended to and
+// created when its folder exists), "lp" / "lp:QUEUE" for a CUPS queue fed the printer's own bytes
+// through `lp -o raw [-d QUEUE]`, or "cups" / "cups:QUEUE" for a queue that renders the text
+// itself (any laser, inkjet or PDF printer CUPS drives): one 5 x 3 inch page a label, the log on
+// landscape letter pages. An empty target means /dev/usb/lp0 when it exists, else /dev/lp0.
+// Writes go straight to a device, so that a fault is met by the line that meets it; a log
+// printout to a plain file is written in large writes, on Flush and at the latest on Close, so
+// every byte has been handed over when Close returns. Failures come back as the program's error
+// codes: 76 for a target that is not there (a missing queue, no default queue, no lp, no
+// scheduler), 24 time-out (no progress for the stall limit; a reader that takes the bytes,
+// however slowly, is progress), 25 fault (a reader that went away), 27 out of paper, 61 disk full
+// (a printer file), 70 not allowed, 68 for any other refusal by lp.
 //
 // A fault that cannot clear while the job runs (the reader gone, a printer file's disk full, lp
 // given up) is reported once: the rest of the job is dropped, its writes and the close send nothing
@@ -44,16 +47,18 @@ class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   // The stall limit and every wait of the job read the clock.
-  static int Open(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
-                  int stallLimitMs = kPrinterStallMs, PrintJob job = PrintJob::kLabels);
-  int Write(std::string_view bytes) {
+  [[nodiscard]] static ErrorCode Open(const std::string& target, Clock& clock,
+                                      std::unique_ptr<PrinterDevice>& out,
+                                      int stallLimitMs = kPrinterStallMs,
+                                      PrintJob job = PrintJob::kLabels);
+  [[nodiscard]] ErrorCode Write(std::string_view bytes) {
     if (pending_ != kOk) return std::exchange(pending_, kOk);
     return dropped_ ? kOk : Send(bytes);
   }
   // Takes bytes as Write would take them a line at a time, where that is sure to send nothing and
   // so to fail nothing: the target only keeps them back. False: nothing is taken, and the bytes
   // are for Write.
-  bool Keep(std::string_view bytes) {
+  [[nodiscard]] bool Keep(std::string_view bytes) {
     char* room = KeepRoom(bytes.size());
     if (room == nullptr) return false;
     std::copy(bytes.begin(), bytes.end(), room);
@@ -70,10 +75,10 @@ class PrinterDevice {
   void Flush() {
     if (!dropped_ && pending_ == kOk) pending_ = SendKept();
   }
-  int Close() {
-    int code = std::exchange(pending_, kOk);
+  [[nodiscard]] ErrorCode Close() {
+    ErrorCode code = std::exchange(pending_, kOk);
     if (code == kOk && !dropped_) code = SendKept();
-    const int end = End();
+    const ErrorCode end = End();
     if (code != kOk) return code;
     return dropped_ ? kOk : end;
   }
@@ -85,17 +90,17 @@ class PrinterDevice {
   void SetWait(PrinterWait wait) { wait_ = std::move(wait); }
 
  protected:
-  virtual int Send(std::string_view bytes) = 0;
+  virtual ErrorCode Send(std::string_view bytes) = 0;
   // Sends what Send has kept back; a target that keeps nothing has nothing to send.
-  virtual int SendKept() { return kOk; }
+  virtual ErrorCode SendKept() { return kOk; }
   // Room for bytes to keep back when Send would only keep that many, and the taking of what was
   // written there; a target that keeps nothing gives no room.
   virtual char* RoomBack(size_t) { return nullptr; }
   virtual void KeptBack(size_t) {}
   // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
-  virtual int End() = 0;
+  virtual ErrorCode End() = 0;
   // Reports the fault once and drops the rest of the job.
-  int Drop(int code) {
+  ErrorCode Drop(ErrorCode code) {
     dropped_ = true;
     return code;
   }
@@ -104,7 +109,7 @@ class PrinterDevice {
 
  private:
   bool dropped_ = false;
-  int pending_ = kOk;  // a failure of Flush, not yet returned
+  ErrorCode pending_ = kOk;  // a failure of Flush, not yet returned
 };
 
 // The device an empty target stands for.
@@ -114,9 +119,9 @@ std::string DefaultPrinterPath();
 std::vector<std::string> LpArguments(const std::string& target, PrintJob job);
 // The code of a failed lp run by its message (stderr, English); nothing written means an empty
 // job, which is no failure.
-int LpFailureCode(std::string_view message, bool wroteAnything);
+[[nodiscard]] ErrorCode LpFailureCode(std::string_view message, bool wroteAnything);
 // The printer's bytes as text for a rendering queue: code page 437 to UTF-8, the dot-matrix
-// control codes dropped; line ends and form feeds kept.
+// control codes dropped; line ends and form feeds kept (base/cp437.h, Cp437Controls::kLayoutOnly).
 std::string RenderableText(std::string_view bytes);
 
 }  // namespace parvelt

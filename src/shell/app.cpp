@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/signals.h"
+#include "model/number_text.h"
 #include "shell/events.h"
 
 namespace parvelt {

@@ -1,12 +1,10 @@
 #include "shell/channels.h"
 
-#include <algorithm>
 #include <array>
-#include <limits>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
 #include "files/names.h"
+#include "files/text_reader.h"
 #include "files/text_writer.h"
 #include "printer/printer.h"
 #include "shell/errortrap.h"
@@ -89,67 +87,6 @@ bool SkipRecord(App& app, InputChannel& ch, int fields) {
   return true;
 }
 
-namespace {
-
-// Passes over lines of the common shape, records that make no step of their own, with a check
-// point when kBusyLookMs have passed since the last; the clock is read every kBatch records.
-class LinePasser {
- public:
-  explicit LinePasser(App& app) : app_(app), look_(app.clock, kBatch) {}
-  long Pass(TextReader& reader, int fields, long max) {
-    const long taken = reader.SkipLines(fields, std::min(max, kBatch));
-    if (look_.Due(taken)) BeginStep(app_);
-    return taken;
-  }
-
- private:
-  static constexpr long kBatch = 256;
-  App& app_;
-  BusyLook look_;
-};
-
-}  // namespace
-
-long CountRecords(App& app, InputChannel& ch, int fields, RecordIndex* index) {
-  if (index != nullptr) {
-    index->starts.clear();
-    index->stamp = ch.reader ? ch.reader->FileStamp() : TextReader::Stamp{};
-  }
-  LinePasser lines(app);
-  long total = 0;
-  for (;;) {
-    long room = std::numeric_limits<long>::max();
-    if (ch.reader && index != nullptr) {
-      if (total % RecordIndex::kStride == 0 && !ch.reader->AtEnd())
-        index->starts.push_back(ch.reader->Tell());
-      room = RecordIndex::kStride - total % RecordIndex::kStride;
-    }
-    const long taken = ch.reader ? lines.Pass(*ch.reader, fields, room) : 0;
-    total += taken;
-    if (taken > 0) continue;
-    if (!SkipRecord(app, ch, fields)) return total;
-    ++total;
-  }
-}
-
-void SkipToRecord(App& app, InputChannel& ch, int fields, long number, const RecordIndex& index) {
-  long at = 1;  // the record the channel stands before
-  if (ch.reader && number > 1 && !index.starts.empty() && ch.reader->FileStamp() == index.stamp) {
-    const size_t nearest =
-        std::min(static_cast<size_t>((number - 1) / RecordIndex::kStride), index.starts.size() - 1);
-    if (nearest > 0 && ch.reader->Seek(index.starts[nearest]) == kOk)
-      at = static_cast<long>(nearest) * RecordIndex::kStride + 1;
-  }
-  LinePasser lines(app);
-  while (at < number) {
-    const long taken = ch.reader ? lines.Pass(*ch.reader, fields, number - at) : 0;
-    at += taken;
-    if (taken > 0) continue;
-    SkipItems(app, ch, fields);
-    ++at;
-  }
-}
-
 void CloseInput(App& app, InputChannel& ch) {
   BeginStep(app);
   ch.reader.reset();
@@ -194,17 +131,6 @@ void CloseOutput(App& app, AppendChannel& ch) {
   const int code = ch.appender->Close();
   ch.appender.reset();
   Fail(app, code);
-}
-
-std::string RecordLine(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  for (std::string_view field : fields) {
-    if (!line.empty()) line += ',';
-    line += '"';
-    for (char ch : field) line += ch == '"' ? '\'' : ch;
-    line += '"';
-  }
-  return line + "\r\n";
 }
 
 void KillFile(App& app, std::string_view name) {

@@ -9,10 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "files/item_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "printer/printer.h"
 #include "shell/app.h"
 
@@ -47,24 +46,6 @@ bool SkipRecord(App& app, InputChannel& ch, int fields);
 // Closing a channel that is not open does nothing.
 void CloseInput(App& app, InputChannel& ch);
 
-// Where the records of a file start, every kStride-th, as a counting pass saw them, and the stamp
-// of the file it counted: a later pass over the same file, unchanged, seeks instead of reading
-// from the start.
-struct RecordIndex {
-  static constexpr long kStride = 1024;
-  TextReader::Stamp stamp;
-  std::vector<int64_t> starts;  // starts[k]: the offset of record k * kStride + 1
-};
-// Counts the records from the channel's position to the end, as SkipRecord steps until it gives
-// false would: a record that is not the common shape is such a step, with its failures; the
-// lines of the common shape in between are passed over whole, with a check point every few
-// milliseconds instead of one a record. index, when given, is filled for SkipToRecord.
-long CountRecords(App& app, InputChannel& ch, int fields, RecordIndex* index);
-// Passes over the records before record number (1-based) of a channel just opened, as SkipItems
-// steps of fields items each would: from the nearest start the index has when the file is the
-// one it was made of, unchanged; else from the start.
-void SkipToRecord(App& app, InputChannel& ch, int fields, long number, const RecordIndex& index);
-
 // A file opened to be replaced whole.
 struct OutputChannel {
   OutputChannel();
@@ -93,10 +74,6 @@ void OpenAppend(App& app, AppendChannel& ch, std::string_view name, TornRecordRu
 // Appends one record as one step; it is on the disk when this returns.
 void WriteRecord(App& app, AppendChannel& ch, std::string_view bytes);
 void CloseOutput(App& app, AppendChannel& ch);
-
-// A line of the program's own files: the fields quoted, separated by commas, CR LF at the end.
-// The format has no escape, so a double quote inside a field is stored as an apostrophe.
-std::string RecordLine(std::initializer_list<std::string_view> fields);
 
 // Deletes, renames (never over an existing name: 58) a file of the data folder.
 void KillFile(App& app, std::string_view name);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/errors.h"
+#include "model/number_text.h"
 #include "shell/jump.h"
 
 namespace parvelt {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "model/number_text.h"
 #include "shell/jump.h"
 #include "shell/status_row.h"
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "model/number_text.h"
+
 namespace parvelt {
 
 void DrawFrame(App& app, int top, int left, int bottom, int right, Role role,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <utility>
 
 namespace parvelt {
 namespace {
@@ -82,6 +84,54 @@ TEST(Cp437, AsciiFallbackIsPrintableAscii) {
   EXPECT_EQ(Cp437ToAscii(0xCD), '-');
   EXPECT_EQ(Cp437ToAscii(0xBA), '|');
   EXPECT_EQ(Cp437ToAscii(0xFF), ' ');
+}
+
+// The CSV export's rule.
+TEST(Cp437ToUtf8, ControlCodesAsGlyphs) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Caf\x82", "Caf\xC3\xA9"},                                                // é
+      {"\x80\x9A\xA5", "\xC3\x87\xC3\x9C\xC3\x91"},                              // Ç Ü Ñ
+      {"\xB0\xDB\xC9\xCD", "\xE2\x96\x91\xE2\x96\x88\xE2\x95\x94\xE2\x95\x90"},  // ░ █ ╔ ═
+      {"\xE1\xF8\xFF", "\xC3\x9F\xC2\xB0\xC2\xA0"},  // ß ° no-break space
+      {"\x1B[2J", "\xE2\x86\x90[2J"},                // ESC shows as its glyph ←
+      {"\x07\x7F", "\xE2\x80\xA2\xE2\x8C\x82"},      // BEL • and DEL ⌂
+      {"a\tb\r\nc", "a\tb\r\nc"},                    // tab and line breaks stay
+      {std::string("\0x", 2), " x"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(Cp437ToUtf8(in, Cp437Controls::kAsGlyphs), want);
+}
+
+// The two rules differ only in the control codes: the layout codes a page needs, and the rest.
+TEST(Cp437ToUtf8, TheRulesDifferOnlyInControlCodes) {
+  struct Case {
+    std::string in, asGlyphs, layoutOnly;
+  };
+  const Case cases[] = {
+      {"\f", "\xE2\x99\x80", "\f"},          // form feed: ♀, or the page's end
+      {"\x0F", "\xE2\x98\xBC", ""},          // condensed print on: ☼, or nothing
+      {"\x7F", "\xE2\x8C\x82", ""},          // DEL: ⌂, or nothing
+      {std::string("\0", 1), " ", ""},       // NUL: a blank, or nothing
+      {"a\tb\r\n", "a\tb\r\n", "a\tb\r\n"},  // both keep tab and line breaks
+      {"Caf\x82 \xDB", "Caf\xC3\xA9 \xE2\x96\x88", "Caf\xC3\xA9 \xE2\x96\x88"},  // é █
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUtf8(c.in, Cp437Controls::kAsGlyphs), c.asGlyphs) << c.in;
+    EXPECT_EQ(Cp437ToUtf8(c.in, Cp437Controls::kLayoutOnly), c.layoutOnly) << c.in;
+  }
+}
+
+// Every code converts to the UTF-8 of its glyph, but those a rule keeps as they are or drops.
+TEST(Cp437ToUtf8, EveryCodeIsItsGlyphInUtf8) {
+  for (int code = 0; code < 256; ++code) {
+    const std::string byte(1, static_cast<char>(code));
+    std::string glyph;
+    AppendUtf8(glyph, Cp437ToUnicode(static_cast<uint8_t>(code)));
+    const bool control = code < 0x20 || code == 0x7F;
+    const bool dataBreak = code == '\t' || code == '\r' || code == '\n';
+    EXPECT_EQ(Cp437ToUtf8(byte, Cp437Controls::kAsGlyphs), dataBreak ? byte : glyph) << code;
+    const std::string layout = dataBreak || code == '\f' ? byte : control ? "" : glyph;
+    EXPECT_EQ(Cp437ToUtf8(byte, Cp437Controls::kLayoutOnly), layout) << code;
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/record.h"
 #include "support/process.h"
 #include "support/rig.h"

@@ -24,7 +24,7 @@
 
 #include "labels/printing.h"
 #include "log/log_fixtures.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "support/process.h"
 #include "support/rig.h"
 

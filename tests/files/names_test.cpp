@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/item_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "files/text_writer.h"
 #include "support/rig.h"
 
@@ -81,15 +81,15 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"read",
        [&](const std::string& dir) {
          std::unique_ptr<TextReader> reader;
-         if (int code = TextReader::Open(dir, "FROM.shp", reader)) return code;
+         if (ErrorCode code = TextReader::Open(dir, "FROM.shp", reader)) return code;
          return reader->ReadItem(readBack);
        },
        [&](const Session&, const Folder& f) { EXPECT_EQ(readBack, f.chosen); }},
       {"write",
        [](const std::string& dir) {
          std::unique_ptr<TextWriter> writer;
-         if (int code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
-         if (int code = writer->Write("new")) return code;
+         if (ErrorCode code = TextWriter::Open(dir, "from.shp", gClock, writer)) return code;
+         if (ErrorCode code = writer->Write("new")) return code;
          return writer->Close();
        },
        [&](const Session& s, const Folder& f) {
@@ -99,7 +99,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
       {"append",
        [&](const std::string& dir) {
          std::unique_ptr<LogAppender> log;
-         if (int code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
+         if (ErrorCode code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
          return log->Write("+\r\n");
        },
        [&](const Session& s, const Folder& f) {

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
 #include "files/log_appender.h"
+#include "files/text_reader.h"
 #include "support/rig.h"
 
 namespace parvelt::test {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "files/block_scan.h"
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "support/rig.h"
 #include "support/syscall_faults.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "files/block_scan.h"
 #include "support/process.h"
 
@@ -71,20 +72,6 @@ TEST(LogCsv, DatesBecomeIsoOthersStayAsTheyAre) {
       {"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(IsoDate(in), want) << in;
-}
-
-TEST(LogCsv, Cp437BecomesUtf8) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"Caf\x82", "Caf\xC3\xA9"},                                                // é
-      {"\x80\x9A\xA5", "\xC3\x87\xC3\x9C\xC3\x91"},                              // Ç Ü Ñ
-      {"\xB0\xDB\xC9\xCD", "\xE2\x96\x91\xE2\x96\x88\xE2\x95\x94\xE2\x95\x90"},  // ░ █ ╔ ═
-      {"\xE1\xF8\xFF", "\xC3\x9F\xC2\xB0\xC2\xA0"},  // ß ° no-break space
-      {"\x1B[2J", "\xE2\x86\x90[2J"},                // ESC shows as its glyph ←
-      {"\x07\x7F", "\xE2\x80\xA2\xE2\x8C\x82"},      // BEL • and DEL ⌂
-      {"a\tb\r\nc", "a\tb\r\nc"},                    // tab and line breaks stay
-      {std::string("\0x", 2), " x"},
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(Cp437ToUtf8(in), want);
 }
 
 TEST(LogCsv, WholeLogWithHeaderIsoDatesAndQuoting) {
@@ -155,7 +142,8 @@ TEST_P(LinesTakenWhole, KeepEveryQuotingAndDateRule) {
       for (size_t i = 0; i < c.items.size(); ++i) {
         line += (i > 0 ? ",\"" : "\"") + c.items[i] + "\"";
         fields +=
-            (i > 0 ? "," : "") + CsvField(Cp437ToUtf8(i == 0 ? IsoDate(c.items[0]) : c.items[i]));
+            (i > 0 ? "," : "") + CsvField(Cp437ToUtf8(i == 0 ? IsoDate(c.items[0]) : c.items[i],
+                                                      Cp437Controls::kAsGlyphs));
       }
       log += line + "\r\n";
       // The literal line and the one made field by field agree, and the export gives both.

@@ -11,6 +11,7 @@
 
 #include "base/clock.h"
 #include "log/log_fixtures.h"
+#include "log/printout.h"
 #include "support/rig.h"
 #include "terminal/terminal.h"
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 #include "log/csvexport.h"
 #include "log/log_fixtures.h"
-#include "log/maintenance.h"
+#include "log/printout.h"
 #include "log/viewer.h"
 #include "support/rig.h"
 #include "support/syscall_faults.h"

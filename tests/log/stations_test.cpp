@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "files/item_reader.h"
 #include "files/log_appender.h"
 #include "files/names.h"
+#include "files/text_reader.h"
 #include "log/logfile.h"
 #include "log/record.h"
 #include "support/process.h"

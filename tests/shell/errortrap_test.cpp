@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "files/record_line.h"
 #include "menu/menu.h"
 #include "shell/channels.h"
 #include "support/rig.h"

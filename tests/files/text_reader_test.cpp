@@ -1,4 +1,4 @@
-#include "files/item_reader.h"
+#include "files/text_reader.h"
 
 #include <gtest/gtest.h>
 

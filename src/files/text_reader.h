@@ -1,4 +1,4 @@
-// The item reader of the program's own text files (from.shp, ship.shp).
+// The reader of the items of the program's own text files (from.shp, ship.shp).
 //
 // The files hold items separated by commas or line ends (CR LF, or a lone LF or CR); blanks
 // before an item are skipped; an item is either a quoted text, which runs to the next double quote
@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace parvelt {
 
 class ReadAhead;
@@ -37,16 +39,17 @@ class TextReader {
  public:
   // Opens a file of the folder, its name matched without regard to case; a folder gives
   // kPathAccessError, a FIFO, a socket or a device with data kDeviceUnavailable, at once.
-  static int Open(const std::string& dir, std::string_view name, std::unique_ptr<TextReader>& out);
+  [[nodiscard]] static ErrorCode Open(const std::string& dir, std::string_view name,
+                                      std::unique_ptr<TextReader>& out);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
   // The next item, its separator consumed; kReadPastEnd when the text has ended before the item
   // began, and out is then left as it was.
-  int ReadItem(std::string& out);
+  [[nodiscard]] ErrorCode ReadItem(std::string& out);
   // Passes over items as ReadItem would read them, without keeping them.
-  int SkipItems(int count);
+  ErrorCode SkipItems(int count);
   // The next line whole when it has the common shape of the program's own files: exactly `items`
   // quoted items, each followed by one comma but the last, which is followed by CR LF, the whole
   // line within the block in hand. Its items then go to out (views into the reader's buffer, good
@@ -87,7 +90,7 @@ class TextReader {
   // The offset in the file of the next byte to take, and a return to such an offset of this file
   // (kOk, or the code of a failed seek).
   int64_t Tell() const { return blockStart_ + static_cast<int64_t>(pos_); }
-  int Seek(int64_t offset);
+  [[nodiscard]] ErrorCode Seek(int64_t offset);
   // What tells this file from a changed one: its identity, size and time of last change.
   struct Stamp {
     uint64_t device = 0;
@@ -98,7 +101,7 @@ class TextReader {
   };
   Stamp FileStamp() const;
   // The code of a failed read not yet reported (and now reported), else kOk.
-  int TakeError();
+  [[nodiscard]] ErrorCode TakeError();
   // Whether an item read so far was longer than the limit and cut.
   bool ItemCut() const { return itemCut_; }
 
@@ -143,7 +146,7 @@ class TextReader {
   size_t runCount_ = 0;
   size_t runAt_ = 0;
   std::array<size_t, kRunLines + 8> runEnds_{};  // 8 more that a run may write past its last
-  int error_ = 0;                                // a failed read, reported by the next ReadItem
+  ErrorCode error_ = kOk;                        // a failed read, reported by the next ReadItem
   bool itemCut_ = false;                         // an item was longer than kMaxItem
 };
 
