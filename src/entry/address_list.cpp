@@ -10,21 +10,28 @@ namespace parvelt {
 
 namespace {
 
-// A hash of the address's bytes eight at a time: a log of a million records notes a million
-// addresses, most of them seen before, so the hash and one compare are the whole cost of a note.
+// A hash of the address's bytes sixteen at a time in two lanes that do not wait for each other:
+// a log of a million records notes a million addresses, most of them seen before, so the hash
+// and one compare are most of the cost of a note.
 uint64_t HashOf(std::string_view text) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ULL;
-  uint64_t h = text.size() * kMul;
+  constexpr uint64_t kOther = 0xC2B2AE3D27D4EB4FULL;
+  uint64_t a = text.size() * kMul;
+  uint64_t b = text.size() ^ kOther;
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    h = (h ^ word) * kMul;
-    h ^= h >> 29;
+  for (; i + 16 <= text.size(); i += 16) {
+    uint64_t words[2];
+    std::memcpy(words, text.data() + i, 16);
+    a = (a ^ words[0]) * kMul;
+    b = (b ^ words[1]) * kOther;
+    a ^= a >> 29;
+    b ^= b >> 31;
   }
-  uint64_t tail = 0;
-  std::memcpy(&tail, text.data() + i, text.size() - i);
-  h = (h ^ tail) * kMul;
+  uint64_t tail[2] = {0, 0};
+  std::memcpy(tail, text.data() + i, text.size() - i);
+  a = (a ^ tail[0]) * kMul;
+  b = (b ^ tail[1]) * kOther;
+  const uint64_t h = (a ^ (b >> 17) ^ (b << 47)) * kMul;
   return h ^ (h >> 32);
 }
 
@@ -58,20 +65,24 @@ char Lower(char ch) { return static_cast<char>(std::tolower(static_cast<unsigned
 
 }  // namespace
 
+// A slot holds the hash's top half beside the entry's number (plus one; 0 is a free slot), so a
+// probe that meets another address seldom reads the entry.
 void AddressList::Note(std::string_view joined) {
   if (entries_.size() * 2 >= slots_.size()) Grow();
   const uint64_t hash = HashOf(joined);
+  const uint64_t tag = hash & ~uint64_t{0xFFFFFFFF};
   const size_t mask = slots_.size() - 1;
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
-    const uint32_t slot = slots_[s];
+    const uint64_t slot = slots_[s];
     if (slot == 0) {
       entries_.push_back({hash, static_cast<uint32_t>(store_.size()),
                           static_cast<uint32_t>(joined.size()), notes_++});
       store_.append(joined);
-      slots_[s] = static_cast<uint32_t>(entries_.size());
+      slots_[s] = tag | entries_.size();
       return;
     }
-    Entry& e = entries_[slot - 1];
+    if ((slot & ~uint64_t{0xFFFFFFFF}) != tag) continue;
+    Entry& e = entries_[(slot & 0xFFFFFFFF) - 1];
     if (e.hash == hash && Text(e) == joined) {
       e.seen = notes_++;
       return;
@@ -85,7 +96,7 @@ void AddressList::Grow() {
   for (size_t i = 0; i < entries_.size(); ++i) {
     size_t s = entries_[i].hash & mask;
     while (slots_[s] != 0) s = (s + 1) & mask;
-    slots_[s] = static_cast<uint32_t>(i + 1);
+    slots_[s] = (entries_[i].hash & ~uint64_t{0xFFFFFFFF}) | (i + 1);
   }
 }
 

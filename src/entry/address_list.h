@@ -47,7 +47,7 @@ class AddressList {
 
   std::string store_;            // every distinct address, one after the other
   std::vector<Entry> entries_;   // in the order first noted
-  std::vector<uint32_t> slots_;  // open addressing: entry index + 1, 0 for a free slot
+  std::vector<uint64_t> slots_;  // open addressing: the hash's top half, entry index + 1
   uint64_t notes_ = 0;
   std::vector<uint32_t> order_;      // after Finish: the offered entries, newest first
   std::string companies_;            // after Finish: each offered company in lower case, then a 0
