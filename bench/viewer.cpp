@@ -46,7 +46,7 @@ class KeyFeeder : public parvelt::Terminal {
   std::vector<Key> Wait(int64_t deadlineMs) override {
     if (deadlineMs >= 0) return {};
     ++count;
-    if (count == 1 || noted.count(count) > 0) noted[count] = SteadyClock::now();
+    if (count == 1 || noted.contains(count)) noted[count] = SteadyClock::now();
     return {next(count)};
   }
   std::function<Key(size_t)> next;  // the key for the n-th wait (1-based)

@@ -43,8 +43,9 @@ int FuzzLogViewer(const uint8_t* data, size_t size) {
   const std::vector<ReferenceRecord> records = ReferenceRecords(log);
   if (ShortAndPlain(records) && (records.empty() || records.back().whole)) {
     const std::string total = " " + std::to_string(records.size()) + " ";
-    Require(s.Text(22, 22, 24 + total.size()) == "Total Number of Records " + total,
-            "the total is the number of records");
+    Require(
+        s.Text(22, 22, 24 + static_cast<int>(total.size())) == "Total Number of Records " + total,
+        "the total is the number of records");
   }
   return 0;
 }

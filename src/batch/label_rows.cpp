@@ -13,24 +13,24 @@ namespace parvelt {
 namespace {
 
 // What a column holds: a Ship-To slot (1 to 6), the label count, or nothing kept.
-enum class Role { kShipTo, kLabels, kIgnored };
+enum class ColumnRole { kShipTo, kLabels, kIgnored };
 
 struct Column {
   std::string_view name;
-  Role role;
+  ColumnRole role;
   int slot;  // Ship-To slot for kShipTo
 };
 
 constexpr std::array<Column, 9> kColumns{{
-    {"company", Role::kShipTo, 1},
-    {"address", Role::kShipTo, 2},
-    {"city", Role::kShipTo, 3},
-    {"province_state_country", Role::kShipTo, 4},
-    {"postal_zip", Role::kShipTo, 5},
-    {"comment", Role::kShipTo, 6},
-    {"labels", Role::kLabels, 0},
-    {"date", Role::kIgnored, 0},
-    {"time", Role::kIgnored, 0},
+    {"company", ColumnRole::kShipTo, 1},
+    {"address", ColumnRole::kShipTo, 2},
+    {"city", ColumnRole::kShipTo, 3},
+    {"province_state_country", ColumnRole::kShipTo, 4},
+    {"postal_zip", ColumnRole::kShipTo, 5},
+    {"comment", ColumnRole::kShipTo, 6},
+    {"labels", ColumnRole::kLabels, 0},
+    {"date", ColumnRole::kIgnored, 0},
+    {"time", ColumnRole::kIgnored, 0},
 }};
 
 // The parts one after the other: a message of several texts.
@@ -110,7 +110,7 @@ std::vector<const Column*> ReadHeader(const CsvRecord& header, const std::string
     columns.push_back(column);
   }
   for (const Column& column : kColumns) {
-    if (column.role != Role::kShipTo) continue;
+    if (column.role != ColumnRole::kShipTo) continue;
     bool found = false;
     for (const Column* given : columns) found = found || given == &column;
     if (!found) problems.push_back(Join(at, "no \"", column.name, "\" column"));
@@ -128,12 +128,12 @@ LabelRow ReadRow(const CsvRecord& record, const std::vector<const Column*>& colu
     const Column& column = *columns[i];
     const std::string& field = record.fields[i];
     const std::string where = Join(at, column.name, ": ");
-    if (column.role == Role::kLabels) {
+    if (column.role == ColumnRole::kLabels) {
       if (!IsDigits(field) || field.size() > 2) {
         problems.push_back(Join(where, "\"", field, "\" is not one or two digits"));
       }
       row.labels = field;
-    } else if (column.role == Role::kShipTo) {
+    } else if (column.role == ColumnRole::kShipTo) {
       std::string typed, why;
       if (!TypedField(field, typed, why)) problems.push_back(where + why);
       const auto limit = static_cast<size_t>(kShipToLimits[static_cast<size_t>(column.slot - 1)]);

@@ -222,10 +222,10 @@ void StartUp(App& app) {
   ClearScreen(app);
 }
 
-void RunMainMenu(App& app, Entry entry) {
+void RunMainMenu(App& app, MenuEntry entry) {
   for (;;) {
-    if (entry == Entry::Enter) app.ResumePoint = 1;
-    entry = Entry::Redraw;
+    if (entry == MenuEntry::kEnter) app.ResumePoint = 1;
+    entry = MenuEntry::kRedraw;
     if (!MenuPass(app)) return;
   }
 }
@@ -233,7 +233,7 @@ void RunMainMenu(App& app, Entry entry) {
 // The one catch of MenuJump for the whole run: start-up, the menu and the quit sequence all run
 // inside it, so no jump can end the program; each restarts the menu at the entry it names.
 int RunProgram(App& app) {
-  Entry entry = Entry::Enter;
+  MenuEntry entry = MenuEntry::kEnter;
   bool started = false;
   for (;;) {
     try {

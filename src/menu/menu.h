@@ -10,6 +10,6 @@ namespace parvelt {
 int RunProgram(App& app);
 void StartUp(App& app);
 // Returns when the operator quits; a MenuJump leaves it for RunProgram, which enters it again.
-void RunMainMenu(App& app, Entry entry);
+void RunMainMenu(App& app, MenuEntry entry);
 
 }  // namespace parvelt

@@ -2,7 +2,7 @@
 
 namespace parvelt {
 
-void EnterMainMenu(App&) { throw MenuJump{Entry::Enter}; }
-void RedrawMainMenu(App&) { throw MenuJump{Entry::Redraw}; }
+void EnterMainMenu(App&) { throw MenuJump{MenuEntry::kEnter}; }
+void RedrawMainMenu(App&) { throw MenuJump{MenuEntry::kRedraw}; }
 
 }  // namespace parvelt

@@ -7,10 +7,10 @@
 
 namespace parvelt {
 
-enum class Entry { Enter, Redraw };
+enum class MenuEntry { kEnter, kRedraw };
 
 struct MenuJump {
-  Entry entry;
+  MenuEntry entry;
 };
 
 [[noreturn]] void EnterMainMenu(App& app);

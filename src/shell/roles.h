@@ -54,12 +54,12 @@ struct ColorPair {
 
 namespace roles_detail {
 
-struct Entry {
+struct RoleColors {
   Role role;
   ColorPair colors;
 };
 
-inline constexpr std::array<Entry, static_cast<size_t>(Role::kCount)> kTable{{
+inline constexpr std::array<RoleColors, static_cast<size_t>(Role::kCount)> kTable{{
     {Role::kText, {kGreen, kBlack}},
     {Role::kFrame, {kGreen, kBlack}},
     {Role::kBanner, {kLightGreen, kGreen}},

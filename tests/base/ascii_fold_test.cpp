@@ -32,7 +32,7 @@ TEST(AsciiFold, OtherCharactersHaveNone) {
 TEST(AsciiFold, EveryFoldIsPrintableAscii) {
   for (char32_t ch = 0x80; ch < 0x2000; ++ch) {
     const std::string_view ascii = AsciiFold(ch);
-    EXPECT_LE(ascii.size(), 2u);
+    EXPECT_LE(ascii.size(), 2U);
     EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char c) {
       return c >= 'A' && c <= 'z';
     })) << static_cast<unsigned>(ch);

@@ -32,7 +32,7 @@ const std::vector<Address> kAddresses = {
      "Northern Supply Ltd.,45 Harbour Road,Halifax,Nova Scotia,B3H 1A1,\"Fragile, this side "
      "up\",2"},
     {{"Say \"Hi\" Co", " ",
-      "Montr\x82"
+      "Montr\x82"  // NOLINT(bugprone-suspicious-missing-comma): the split ends the \x escape
       "al",
       "Qu\x82"
       "bec",
@@ -45,7 +45,7 @@ const std::vector<Address> kAddresses = {
      std::string(40, 'A') + "," + std::string(40, 'B') + "," + std::string(19, 'C') + "," +
          std::string(19, 'D') + "," + std::string(19, 'E') + "," + std::string(42, 'F') + ",0"},
     {{"K\x94ln Spedition",
-      "Stra\xE1"
+      "Stra\xE1"  // NOLINT(bugprone-suspicious-missing-comma): the split ends the \x escape
       "e 1",
       "K\x94ln", "NRW", "50667", "x"},
      "1",
@@ -145,11 +145,10 @@ struct Refused {
   std::string problems;  // every line expected, in order
 };
 
-// Each rule of the check, with the message that names the line: nothing is printed or logged for
-// any of them, and --check says the same.
-TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
+// The header, and the shape of the rows and their quotes.
+std::vector<Refused> RefusedShapes() {
   const std::string cols = "company,address,city,province_state_country,postal_zip,comment";
-  const std::vector<Refused> cases = {
+  return {
       {"unknown column", cols + ",weight\r\na,b,c,d,e,f,1\r\n",
        kIn + ":1: unknown column \"weight\"\n"},
       {"no address column", "company,city,province_state_country,postal_zip,comment\r\n",
@@ -159,6 +158,18 @@ TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
       {"too few fields", kHeader + "a,b,c,d,e,f\r\n", kIn + ":2: 6 fields, the header has 7\n"},
       {"too many fields", kHeader + "a,b,c,d,e,f,1,2\r\n",
        kIn + ":2: 8 fields, the header has 7\n"},
+      {"quote inside a plain field", kHeader + "Ac\"me,b,c,d,e,f,1\r\n",
+       kIn + ":2: a quote inside a field that does not begin with one\n"},
+      {"text after a closing quote", kHeader + "\"Acme\" Ltd,b,c,d,e,f,1\r\n",
+       kIn + ":2: text after the closing quote of field 1\n"},
+      {"quote never closed", kHeader + "a,b,c,d,e,f,1\r\n\"Acme,b,c,d,e,f,1\r\n",
+       kIn + ":3: a quoted field that is never closed\n"},
+  };
+}
+
+// The texts of the fields.
+std::vector<Refused> RefusedFieldTexts() {
+  return {
       {"company too long", kHeader + std::string(41, 'a') + ",b,c,d,e,f,1\r\n",
        kIn + ":2: company: 41 characters, at most 40\n"},
       {"address too long", kHeader + "a," + std::string(41, 'b') + ",c,d,e,f,1\r\n",
@@ -194,12 +205,6 @@ TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
        kIn + ":2: labels: \"\" is not one or two digits\n"},
       {"not digits", kHeader + "a,b,c,d,e,f,2x\r\n",
        kIn + ":2: labels: \"2x\" is not one or two digits\n"},
-      {"quote inside a plain field", kHeader + "Ac\"me,b,c,d,e,f,1\r\n",
-       kIn + ":2: a quote inside a field that does not begin with one\n"},
-      {"text after a closing quote", kHeader + "\"Acme\" Ltd,b,c,d,e,f,1\r\n",
-       kIn + ":2: text after the closing quote of field 1\n"},
-      {"quote never closed", kHeader + "a,b,c,d,e,f,1\r\n\"Acme,b,c,d,e,f,1\r\n",
-       kIn + ":3: a quoted field that is never closed\n"},
       // Every bad row is listed, each by the line it begins on, past a quoted line break.
       {"every bad row",
        kHeader + "a,b,c,d,e,\"two\r\nlines\",1\r\ngood,b,c,d,e,f,1\r\n" + std::string(41, 'x') +
@@ -209,19 +214,28 @@ TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
            "letters)\n" +
            kIn + ":5: company: 41 characters, at most 40\n"},
   };
-  for (const Refused& c : cases) {
-    for (const bool check : {false, true}) {
-      Session s;
-      s.WithReturnAddress();
-      const BatchRun run = RunBatchOn(s, "-", c.text, check);
-      EXPECT_EQ(run.status, kBatchRefused) << c.what;
-      EXPECT_EQ(run.err, c.problems + "parvelt: " + kIn + ": nothing printed or logged\n")
-          << c.what;
-      EXPECT_EQ(run.out, "") << c.what;
-      EXPECT_FALSE(s.PrinterExists()) << c.what;
-      EXPECT_FALSE(s.Exists("ship.shp")) << c.what;
-    }
+}
+
+// Nothing is printed or logged for a refused input, with --check or without, and the message
+// names its lines.
+void ExpectRefused(const Refused& c) {
+  for (const bool check : {false, true}) {
+    Session s;
+    s.WithReturnAddress();
+    const BatchRun run = RunBatchOn(s, "-", c.text, check);
+    EXPECT_EQ(run.status, kBatchRefused) << c.what;
+    EXPECT_EQ(run.err, c.problems + "parvelt: " + kIn + ": nothing printed or logged\n") << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+    EXPECT_FALSE(s.PrinterExists()) << c.what;
+    EXPECT_FALSE(s.Exists("ship.shp")) << c.what;
   }
+}
+
+// Each rule of the check, with the message that names the line: nothing is printed or logged for
+// any of them, and --check says the same.
+TEST(LabelBatch, RefusedInputsNameTheirLinesAndPrintAndLogNothing) {
+  for (const Refused& c : RefusedShapes()) ExpectRefused(c);
+  for (const Refused& c : RefusedFieldTexts()) ExpectRefused(c);
 }
 
 TEST(LabelBatch, CheckListsTheRowsAndPrintsAndLogsNothing) {
@@ -249,11 +263,12 @@ TEST(LabelBatch, RefusedRowsPrintAndLogNothingAndAreAllListed) {
         s, LabelFileText() + "a,b,Abcdefghijklmnopqrstuvw,d,e,f,1\r\nEND,b,c,d,e,f,1\r\n", check);
     EXPECT_EQ(run.status, kBatchRefused);
     const std::string at = s.Path("labels.csv");
-    EXPECT_EQ(run.err, at + ":6: city: 23 characters, at most 19\n" + at +
-                           ":7: company: \"END\": END gives up a typed label, so it is never "
-                           "printed\n"
-                           "parvelt: " +
-                           at + ": nothing printed or logged\n");
+    std::string want;
+    want.append(at).append(":6: city: 23 characters, at most 19\n");
+    want.append(at).append(
+        ":7: company: \"END\": END gives up a typed label, so it is never printed\n");
+    want.append("parvelt: ").append(at).append(": nothing printed or logged\n");
+    EXPECT_EQ(run.err, want);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(s.PrinterExists());
     EXPECT_FALSE(s.Exists("ship.shp"));

@@ -30,7 +30,7 @@ TEST(LabelFile, ColumnsByNameInAnyOrderWithDateAndTimeIgnored) {
       "time,comment,labels,postal_zip,date,province_state_country,city,address,company\r\n"
       "10:00:00,Fragile,07,B3H 1A1,2026-12-23,Nova Scotia,Halifax,45 Harbour Road,Northern\r\n");
   ASSERT_EQ(Problems(file), "");
-  ASSERT_EQ(file.rows.size(), 1u);
+  ASSERT_EQ(file.rows.size(), 1U);
   EXPECT_EQ(file.rows[0].line, 2);
   EXPECT_EQ(SlotsOf(file.rows[0]),
             (std::vector<std::string>{"Northern", "45 Harbour Road", "Halifax", "Nova Scotia",
@@ -41,7 +41,7 @@ TEST(LabelFile, WithoutALabelsColumnEachRowIsOneLabel) {
   const LabelFile file = CheckLabelFile(
       "f.csv", "company,address,city,province_state_country,postal_zip,comment\na,b,c,d,e,f\n");
   ASSERT_EQ(Problems(file), "");
-  ASSERT_EQ(file.rows.size(), 1u);
+  ASSERT_EQ(file.rows.size(), 1U);
   EXPECT_EQ(file.rows[0].labels, "1");
 }
 
@@ -55,7 +55,7 @@ TEST(LabelFile, Rfc4180QuotingAndLineNumbers) {
                                   "p,q,r,s,t,u,2\n"
                                   "\"a,\",b,c,d,e,f,3");
   ASSERT_EQ(Problems(file), "");
-  ASSERT_EQ(file.rows.size(), 3u);
+  ASSERT_EQ(file.rows.size(), 3U);
   EXPECT_EQ(SlotsOf(file.rows[0]),
             (std::vector<std::string>{"Say \"Hi\" Co", "1, Main St", " ", " ", "x", "y", "1"}));
   EXPECT_EQ(file.rows[1].line, 4);
@@ -70,7 +70,7 @@ TEST(LabelFile, AccentedLettersAreFoldedBeforeTheLengthIsCounted) {
       "f.csv", kHeader + "Œuvres Ça,Straße 1,Montréal,Québec,H2X,Crème brûlée à la carte,1\r\n" +
                    "x,y,Großgerauerstraße,ÅÆØ,z,w,1\r\n");
   ASSERT_EQ(Problems(file), "");
-  ASSERT_EQ(file.rows.size(), 2u);
+  ASSERT_EQ(file.rows.size(), 2U);
   EXPECT_EQ(SlotsOf(file.rows[0]),
             (std::vector<std::string>{"OEuvres Ca", "Strasse 1", "Montreal", "Quebec", "H2X",
                                       "Creme brulee a la carte", "1"}));
@@ -84,7 +84,7 @@ TEST(LabelFile, FieldsAtTheirScreenLimitsAreTaken) {
                           std::string(19, 'e') + "," + std::string(42, 'f') + ",99\r\n";
   const LabelFile file = CheckLabelFile("f.csv", kHeader + row);
   ASSERT_EQ(Problems(file), "");
-  ASSERT_EQ(file.rows.size(), 1u);
+  ASSERT_EQ(file.rows.size(), 1U);
   EXPECT_EQ(file.rows[0].shipTo[6], std::string(42, 'f'));
 }
 

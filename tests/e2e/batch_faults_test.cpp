@@ -44,7 +44,7 @@ struct BatchFolder {
   std::vector<std::string> Logged() const {
     std::vector<std::string> companies;
     const std::string log = dir.Read("ship.shp");
-    const std::regex record("^\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",\"([^\"]*)\"");
+    const std::regex record(R"lit(^"[^"]*","[^"]*","[^"]*","([^"]*)")lit");
     size_t start = 0;
     while (start < log.size()) {
       const size_t end = log.find("\r\n", start);
@@ -70,7 +70,7 @@ struct BatchFolder {
 // action and reads on (unless the action closed it) until told to stop.
 class FifoPrinter {
  public:
-  FifoPrinter(const std::string& path, std::function<bool()> atRow3) : path_(path) {
+  FifoPrinter(const std::string& path, const std::function<bool()>& atRow3) : path_(path) {
     mkfifo(path.c_str(), 0600);
     fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     fcntl(fd_, F_SETPIPE_SZ, 4096);
@@ -145,11 +145,11 @@ TEST(BatchFaults, APrinterFifoClosedAtRow3StopsThereAndLogsRows1And2) {
   }
   EXPECT_EQ(run.status, 3);
   ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
                "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): the printer failed: "
                "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
                "is not logged",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
                "parvelt: labels\\.csv: [0-9]+ labels printed in all"});
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
 }
@@ -167,11 +167,11 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   umount2(disk.c_str(), MNT_DETACH);
   EXPECT_EQ(run.status, 3);
   ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
                "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): the printer failed: "
                "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
                "is not logged",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
                "parvelt: labels\\.csv: [0-9]+ labels printed in all"});
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
   EXPECT_NE(printed.find("Row Two"), std::string::npos);
@@ -192,7 +192,7 @@ TEST(BatchFaults, AQueueThatRefusesTheJobHasPrintedNoneOfItsLabels) {
               {"parvelt: labels\\.csv: no row printed and logged",
                "parvelt: labels\\.csv: row 1 \\(line 2, \"Row One\"\\): the printer failed: "
                "[^;]+; its labels did not all print \\(0 of 1\\), so it is not logged",
-               "parvelt: labels\\.csv: rows 2 to 5 \\(lines 3 to 6\\) not started",
+               R"(parvelt: labels\.csv: rows 2 to 5 \(lines 3 to 6\) not started)",
                "parvelt: labels\\.csv: 0 labels printed in all"});
   EXPECT_TRUE(f.Logged().empty());
 }
@@ -214,10 +214,10 @@ TEST(BatchFaults, ARowPrintedButNotLoggedIsSaidToBeSo) {
   }
   EXPECT_EQ(run.status, 4);
   ExpectLines(run.err,
-              {"parvelt: labels\\.csv: rows 1 to 2 \\(lines 2 to 3\\) printed and logged",
+              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
                "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printed, but the log "
                "failed: Error  75  has occured; it is not in the log",
-               "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
                "parvelt: labels\\.csv: 22 labels printed in all"});
   rmdir(f.dir.Path("ship.shp").c_str());
   rename(f.dir.Path("kept.txt").c_str(), f.dir.Path("ship.shp").c_str());
@@ -270,7 +270,7 @@ TEST(BatchFaults, AStopSignalFinishesTheRowBeingPrintedASecondEndsAtOnce) {
       ExpectLines(run.err, {"parvelt: labels\\.csv: " + c.said,
                             "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
                             "logged",
-                            "parvelt: labels\\.csv: rows 4 to 5 \\(lines 5 to 6\\) not started",
+                            R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
                             "parvelt: labels\\.csv: 22 labels printed in all"});
     }
   }

@@ -50,7 +50,7 @@ ProcessResult RunParvelt(const TempDir& dir, const std::vector<std::string>& arg
     setup.args = {PARVELT_BINARY};
   } else {
     const char* redirect = out == Out::kFull ? " >/dev/full" : " >&-";
-    setup.args = {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\"") + redirect, PARVELT_BINARY};
+    setup.args = {"/bin/sh", "-c", std::string(R"(exec "$0" "$@")") + redirect, PARVELT_BINARY};
   }
   setup.args.insert(setup.args.end(), args.begin(), args.end());
   return RunProcess(setup);
@@ -187,7 +187,7 @@ TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
   TempDir dir;
   dir.Write("ship.shp", kLog);
   const ProcessResult help = RunParvelt(dir, {"--help"}, Out::kPipe);
-  ASSERT_EQ(help.out.rfind(kUsageLine, 0), 0u) << help.out;
+  ASSERT_EQ(help.out.rfind(kUsageLine, 0), 0U) << help.out;
   const std::string version = VersionOutput();
   for (const Case& c : kCases) {
     const ProcessResult run = RunParvelt(dir, c.args, c.out);
@@ -220,7 +220,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
   while (begin < help.out.size()) {
     const size_t end = help.out.find('\n', begin);
     ASSERT_NE(end, std::string::npos) << "the help ends without a line end";
-    EXPECT_LE(end - begin, 80u) << help.out.substr(begin, end - begin);
+    EXPECT_LE(end - begin, 80U) << help.out.substr(begin, end - begin);
     begin = end + 1;
   }
   for (const char* topic : {"-h, --help",

@@ -130,7 +130,7 @@ TEST(Crash, KilledWritersLoseAtMostTheRecordBeingWritten) {
     if (!torn.empty()) {
       // Only the record of the run the writer died in, and only its start.
       ASSERT_EQ(count, reported) << "round " << round << ": " << torn;
-      ASSERT_LT(torn.size(), 200u) << "round " << round;
+      ASSERT_LT(torn.size(), 200U) << "round " << round;
       const std::string record = "\"Run " + std::to_string(reported + 1);
       const size_t company = torn.find("\"Run ");
       ASSERT_EQ(torn.front(), '"') << "round " << round << ": " << torn;

@@ -92,6 +92,7 @@ class RealCups : public ::testing::Test {
     if (access("/usr/bin/setpriv", X_OK) == 0)
       args.insert(args.begin(), {"/usr/bin/setpriv", "--pdeathsig", "TERM"});
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     // A process group of its own, so that TearDown also ends the filters and backends it runs.

@@ -126,6 +126,21 @@ TEST_F(EndToEnd, LabelRunWithACorrection) {
   Quit();
 }
 
+// Types the line as text on a UTF-8 terminal, else byte by byte, as a one-byte terminal sends it.
+void TypeBytes(const TmuxProgram& program, const std::string& line, bool utf8) {
+  if (utf8) {
+    program.Type(line);
+    return;
+  }
+  std::vector<std::string> args{"send-keys", "-H"};
+  for (char byte : line) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+    args.emplace_back(hex);
+  }
+  program.Tmux(args);
+}
+
 // The label printer and the log take only " " to "~": an accented letter is typed as its ASCII
 // letters (é as e, ß as ss, Œ as OE), from a UTF-8 terminal and from a one-byte (Latin-1) one
 // alike; a character with none (the euro sign) is dropped with a beep.
@@ -138,18 +153,12 @@ TEST_F(EndToEnd, AccentedLettersAreTypedAsTheirBaseLetters) {
   const Way ways[] = {
       {"C.UTF-8",
        true,
-       {"Caf\u00e9 \u0152uvre Lt\u00e9e", "12 Gro\u00dfe Stra\u00dfe",
-        "Montr\u00e9"
-        "al",
-        "Qu\u00e9"
-        "bec",
-        "H2X\u20ac 1Y4",
-        "Fragile: \u00e7"
-        "a, \u00f1, \u00fc, \u00f8!"}},
+       {"Caf\u00e9 \u0152uvre Lt\u00e9e", "12 Gro\u00dfe Stra\u00dfe", "Montr\u00e9al",
+        "Qu\u00e9bec", "H2X\u20ac 1Y4", "Fragile: \u00e7a, \u00f1, \u00fc, \u00f8!"}},
       {"C",
        false,
        {"Caf\xe9 \xc6r\xf8",
-        "12 Gro\xdf"
+        "12 Gro\xdf"  // NOLINT(bugprone-suspicious-missing-comma): the split ends the \x escape
         "e Stra\xdf"
         "e",
         "Montr\xe9"
@@ -168,17 +177,7 @@ TEST_F(EndToEnd, AccentedLettersAreTypedAsTheirBaseLetters) {
     program.Keys({"l"});
     ASSERT_TRUE(program.WaitForText("Enter Company Name")) << program.Screen();
     for (const std::string& line : way.typed) {
-      if (way.utf8) {
-        program.Type(line);
-      } else {
-        std::vector<std::string> args{"send-keys", "-H"};
-        for (char byte : line) {
-          char hex[3];
-          std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
-          args.emplace_back(hex);
-        }
-        program.Tmux(args);
-      }
+      TypeBytes(program, line, way.utf8);
       program.Keys({"Enter"});
     }
     ASSERT_TRUE(program.WaitForText("Is This Label Right (Y/N)?")) << program.Screen();

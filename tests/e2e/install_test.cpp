@@ -27,7 +27,7 @@ struct Topic {
 };
 constexpr Topic kTopics[] = {
     {"PARVELT_PRINTER", "PARVELT_PRINTER"},
-    {"\\-\\-log\\-csv", "--log-csv"},
+    {R"(\-\-log\-csv)", "--log-csv"},
     {"from.shp", "from.shp"},
     {"ship.shp", "ship.shp"},
     {"mm-dd-yy.shp", "mm-dd-yy.shp"},
@@ -51,7 +51,7 @@ TEST(Install, PutsTheProgramAndItsManPageUnderThePrefix) {
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   const ProcessResult version = RunIn(prefix.path(), {program, "--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("parvelt ", 0), 0u) << version.out;
+  EXPECT_EQ(version.out.rfind("parvelt ", 0), 0U) << version.out;
 
   const std::string man = Slurp(prefix.Path("share/man/man1/parvelt.1"));
   EXPECT_EQ(Slurp(prefix.Path("share/parvelt/parvelt-5x3.ppd")),

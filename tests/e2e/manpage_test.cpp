@@ -44,7 +44,7 @@ TEST(ManPage, SourceLinesFitEightyColumns) {
   int number = 0;
   for (const std::string& line : Lines(text.str())) {
     ++number;
-    EXPECT_LE(line.size(), 80u) << "line " << number << ": " << line;
+    EXPECT_LE(line.size(), 80U) << "line " << number << ": " << line;
   }
 }
 
@@ -55,7 +55,7 @@ TEST(ManPage, RendersWithoutWarningsWithinEightyColumns) {
                                        "-rLT=78n", "-P-c", "-P-b", "-P-u", kPage});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const std::string& line : Lines(run.out)) EXPECT_LE(line.size(), 80u) << line;
+  for (const std::string& line : Lines(run.out)) EXPECT_LE(line.size(), 80U) << line;
   const std::string text = Collapsed(run.out);
   for (const char* topic : {"SYNOPSIS",
                             "-h, --help",

@@ -128,7 +128,7 @@ TEST_F(SlowPrinter, LabelRunShowsEachLabelAndF9AtOnce) {
   EXPECT_NE(printed.find(std::string(38, ' ') + " 1  of 30 \r\n"), std::string::npos);
   // The labels after the press have no number.
   EXPECT_EQ(printed.find(" 30  of 30 "), std::string::npos);
-  EXPECT_LT(Count(printed, " of 30 "), 29u);
+  EXPECT_LT(Count(printed, " of 30 "), 29U);
   tmux.Keys({"q"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
 }
@@ -174,7 +174,7 @@ TEST_F(SlowPrinter, ReaderGoingAwayIsAPrinterFaultAndTheRunIsLogged) {
   tmux.Keys({"x"});
   ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
   const std::string log = tmux.dir().Read("ship.shp");
-  EXPECT_EQ(Count(log, "\r\n"), 1u);
+  EXPECT_EQ(Count(log, "\r\n"), 1U);
   EXPECT_NE(log.find("\",\"30\",\"1234567890123456789012345678901234567890\""), std::string::npos);
   tmux.Keys({"q"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
@@ -198,7 +198,7 @@ TEST_F(SlowPrinter, AReaderOf200BytesASecondGetsEveryLabelWhole) {
   PrintTenLabels(reference);
   ASSERT_TRUE(reference.WaitFor([&] { return reference.MenuShown(); })) << reference.Screen();
   const std::string expected = reference.dir().Read("printer.prn");
-  ASSERT_EQ(Count(expected, "  of 10 \r\n"), 10u) << expected;
+  ASSERT_EQ(Count(expected, "  of 10 \r\n"), 10U) << expected;
 
   SlowReader reader(tmux.dir().Path("printer.fifo"), 20, milliseconds(100));
   Start(reader);
@@ -208,7 +208,7 @@ TEST_F(SlowPrinter, AReaderOf200BytesASecondGetsEveryLabelWhole) {
                    std::chrono::seconds(90)))
       << reader.Bytes().size() << " bytes read; " << tmux.Screen();
   EXPECT_EQ(reader.Bytes(), expected);
-  EXPECT_EQ(Count(tmux.dir().Read("ship.shp"), "\r\n"), 1u);
+  EXPECT_EQ(Count(tmux.dir().Read("ship.shp"), "\r\n"), 1U);
   tmux.Keys({"q"});
   EXPECT_EQ(tmux.WaitForExit(), 0);
   reference.Keys({"q"});

@@ -87,6 +87,22 @@ std::string SaveAddresses(const TmuxProgram& tmux, const std::string& station,
   return {};
 }
 
+// The log holds this many records, each the sample label's, whole.
+void ExpectSampleLabelRecords(const std::string& log, int count) {
+  const std::regex record(
+      "\"\\d\\d-\\d\\d-\\d{4}\",\"\\d\\d:\\d\\d:\\d\\d\",\"1\","
+      "\"1234567890123456789012345678901234567890\",\"xxxxxxxxxxxxxx TEST LABEL xxxxxxxxxxxxxx\","
+      "\"XXXXXXXXXXXXXXXXXXX\",\"XXXXXXXXXXXXXXXXXXX\",\"1234567890123456789\","
+      "\"XXXXXX       Comment Line         XXXXXX\"\r\n");
+  int records = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(std::regex_match(line + "\n", record)) << line;
+    ++records;
+  }
+  EXPECT_EQ(records, count);
+}
+
 TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir folder;
@@ -116,10 +132,11 @@ TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
     while (!done) {
       const std::string text = Slurp(folder.Path("from.shp"));
       ++reads;
-      if (allowed.count(text) == 0 && wrong.size() < 5) wrong.push_back(text);
+      if (!allowed.contains(text) && wrong.size() < 5) wrong.push_back(text);
     }
   });
   std::vector<std::thread> drivers;
+  drivers.reserve(5);
   std::vector<std::string> missed(5);  // each driver writes only its own
   for (int i = 0; i < 3; ++i) {
     drivers.emplace_back([&, i] { missed[i] = MakeRuns(*stations[i]); });
@@ -134,19 +151,7 @@ TEST(StationsEndToEnd, LabelRunsAndSavesInOneFolder) {
   EXPECT_GT(reads, 100);
   EXPECT_TRUE(wrong.empty()) << "from.shp read as \"" << wrong.front() << "\"";
 
-  const std::string log = folder.Read("ship.shp");
-  const std::regex record(
-      "\"\\d\\d-\\d\\d-\\d{4}\",\"\\d\\d:\\d\\d:\\d\\d\",\"1\","
-      "\"1234567890123456789012345678901234567890\",\"xxxxxxxxxxxxxx TEST LABEL xxxxxxxxxxxxxx\","
-      "\"XXXXXXXXXXXXXXXXXXX\",\"XXXXXXXXXXXXXXXXXXX\",\"1234567890123456789\","
-      "\"XXXXXX       Comment Line         XXXXXX\"\r\n");
-  int records = 0;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_TRUE(std::regex_match(line + "\n", record)) << line;
-    ++records;
-  }
-  EXPECT_EQ(records, 3 * kRunsEach);
+  ExpectSampleLabelRecords(folder.Read("ship.shp"), 3 * kRunsEach);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(stations[i]->dir().Read("printer.prn").find("Your Company Name"), std::string::npos);
   }
@@ -184,6 +189,38 @@ std::vector<std::string> Archives(const std::string& folder) {
   return names;
 }
 
+// The prefix that runs a station as the account, in the group only, with umask 002 as a shared
+// folder wants.
+std::string AsAccount(uid_t account, gid_t group) {
+  return "/usr/bin/setpriv --reuid=" + std::to_string(account) +
+         " --regid=" + std::to_string(group) +
+         " --clear-groups /bin/sh -c 'umask 002; exec \"$0\"'";
+}
+
+// Archives the log from the main menu (Ctrl-A, A, a key) and comes back to the menu.
+std::string ArchiveLog(const TmuxProgram& tmux) {
+  tmux.Keys({"C-a"});
+  if (!tmux.WaitForText("Shipping Log Maintance")) return Missed(tmux, "log maintenance menu");
+  tmux.Keys({"a"});
+  if (!tmux.WaitForText("Hit a key to continue.")) return Missed(tmux, "archive's key prompt");
+  tmux.Keys({"x"});
+  if (!tmux.WaitFor([&] { return tmux.Screen().find("Hit a key") == std::string::npos; })) {
+    return Missed(tmux, "change from the key prompt");
+  }
+  tmux.Keys({"q"});
+  if (!tmux.WaitFor([&] { return tmux.MenuShown(); }))
+    return Missed(tmux, "menu after the archive");
+  return {};
+}
+
+// A file of the shared folder: the account's that made it, the group's, group-writable.
+void ExpectSharedFile(const std::string& path, uid_t owner, gid_t group) {
+  const FileInfo info = InfoOf(path);
+  EXPECT_EQ(info.permissions, 0664U) << path;
+  EXPECT_EQ(info.owner, owner) << path;
+  EXPECT_EQ(info.group, group) << path;
+}
+
 // Two stations run by two accounts of one group in a setgid folder, with umask 002 as a shared
 // folder wants: each may append to the log the other began, before and after an archive, and
 // replace the return address the other saved. Every file stays the group's and group-writable.
@@ -211,9 +248,7 @@ TEST(StationsEndToEnd, TwoAccountsOfOneGroupInASetgidFolder) {
     options.folder = folder.path();
     options.printer = printers.Path("station" + std::to_string(i) + ".prn");
     options.program = program;
-    options.prefix = "/usr/bin/setpriv --reuid=" + std::to_string(accounts[i]) +
-                     " --regid=" + std::to_string(kGroup) +
-                     " --clear-groups /bin/sh -c 'umask 002; exec \"$0\"'";
+    options.prefix = AsAccount(accounts[i], kGroup);
     ASSERT_TRUE(stations[i].Start(options));
   }
   for (const TmuxProgram& station : stations) ASSERT_TRUE(station.ReachMenu()) << station.Screen();
@@ -226,20 +261,12 @@ TEST(StationsEndToEnd, TwoAccountsOfOneGroupInASetgidFolder) {
   ASSERT_EQ(SaveAddresses(b, "Station B", 1), "");
   EXPECT_EQ(CountLines(folder.Read("ship.shp")), 4);
   // A archives the log; B begins the new one and A appends to it.
-  a.Keys({"C-a"});
-  ASSERT_TRUE(a.WaitForText("Shipping Log Maintance")) << a.Screen();
-  a.Keys({"a"});
-  ASSERT_TRUE(a.WaitForText("Hit a key to continue.")) << a.Screen();
-  a.Keys({"x"});
-  ASSERT_TRUE(a.WaitFor([&] { return a.Screen().find("Hit a key") == std::string::npos; }))
-      << a.Screen();
-  a.Keys({"q"});
-  ASSERT_TRUE(a.WaitFor([&] { return a.MenuShown(); })) << a.Screen();
+  ASSERT_EQ(ArchiveLog(a), "");
   ASSERT_EQ(MakeRuns(b, 1), "");
   ASSERT_EQ(MakeRuns(a, 1), "");
 
   const std::vector<std::string> archives = Archives(folder.path());
-  ASSERT_EQ(archives.size(), 1u);
+  ASSERT_EQ(archives.size(), 1U);
   EXPECT_EQ(CountLines(folder.Read(archives[0])), 4);
   EXPECT_EQ(CountLines(folder.Read("ship.shp")), 2);
   EXPECT_EQ(folder.Read("from.shp"), AddressLine("Station B save 0"));
@@ -249,12 +276,7 @@ TEST(StationsEndToEnd, TwoAccountsOfOneGroupInASetgidFolder) {
   };
   const Expected files[] = {
       {archives[0], accounts[0]}, {"ship.shp", accounts[1]}, {"from.shp", accounts[1]}};
-  for (const Expected& file : files) {
-    const FileInfo info = InfoOf(folder.Path(file.name));
-    EXPECT_EQ(info.permissions, 0664u) << file.name;
-    EXPECT_EQ(info.owner, file.owner) << file.name;
-    EXPECT_EQ(info.group, kGroup) << file.name;
-  }
+  for (const Expected& file : files) ExpectSharedFile(folder.Path(file.name), file.owner, kGroup);
   for (const TmuxProgram& station : stations) station.Keys({"q"});
   for (const TmuxProgram& station : stations)
     EXPECT_EQ(station.WaitForExit(), 0) << station.Screen();

@@ -24,7 +24,7 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   return a;
 }
 
-std::vector<Key> operator+(std::vector<Key> a, Key b) { return a + std::vector<Key>{b}; }
+std::vector<Key> operator+(std::vector<Key> a, Key b) { return std::move(a) + std::vector<Key>{b}; }
 
 // '#' in an expected field stands for the shade cell.
 std::string Shaded(std::string cells) {

@@ -213,7 +213,7 @@ TEST(Recall, PrintsAndLogsAsTheSameAddressTyped) {
 
   EXPECT_EQ(recalled.Printed(), typed.Printed());
   const std::string printed = recalled.Printed();
-  EXPECT_EQ(printed.size() % 3, 0u);
+  EXPECT_EQ(printed.size() % 3, 0U);
   EXPECT_NE(printed.find("      B2N 9Z9\r\n"), std::string::npos);
   EXPECT_NE(printed.find(" 3  of 3 \r\n"), std::string::npos);
   EXPECT_EQ(recalled.ReadFile("ship.shp"), typed.ReadFile("ship.shp"));
@@ -222,21 +222,29 @@ TEST(Recall, PrintsAndLogsAsTheSameAddressTyped) {
   EXPECT_EQ(recalled.LastRecord(), LogLine(fields));
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (const std::string& line : lines)
+    joined += (joined.empty() ? "" : std::string(kItemJoin)) + line;
+  return joined;
+}
+
 // The list itself: one entry an address, newest first; only what a typed run could log.
 TEST(AddressList, KeepsEachAddressOnceNewestFirstAndOffersOnlyTypedOnes) {
   AddressList list;
-  const std::string a = "A\",\"1\",\"c\",\"p\",\"z\",\"m";
-  const std::string b = "b\",\"1\",\"c\",\"p\",\"z\",\"m";
+  const std::string a = Joined({"A", "1", "c", "p", "z", "m"});
+  const std::string b = Joined({"b", "1", "c", "p", "z", "m"});
   list.Note(a);
   list.Note(b);
   list.Note(a);
-  list.Note("END\",\"1\",\"c\",\"p\",\"z\",\"m");                      // abandons a typed run
-  list.Note(std::string(41, 'x') + "\",\"1\",\"c\",\"p\",\"z\",\"m");  // over the limit
-  list.Note("t\",\"\",\"c\",\"p\",\"z\",\"m");                         // an empty line
-  list.Note("t\",\"1\",\"c\",\"p\",\"z\"");                            // five lines
-  list.Note("t\x81\",\"1\",\"c\",\"p\",\"z\",\"m");                    // not " " to "~"
+  list.Note(Joined({"END", "1", "c", "p", "z", "m"}));                 // abandons a typed run
+  list.Note(Joined({std::string(41, 'x'), "1", "c", "p", "z", "m"}));  // over the limit
+  list.Note(Joined({"t", "", "c", "p", "z", "m"}));                    // an empty line
+  list.Note(Joined({"t", "1", "c", "p", "z"}));                        // five lines
+  list.Note(Joined({"t\x81", "1", "c", "p", "z", "m"}));               // not " " to "~"
+  list.Note(Joined({"t\"", "1", "c", "p", "z", "m"}));                 // a double quote
   list.Finish();
-  ASSERT_EQ(list.Size(), 2u);
+  ASSERT_EQ(list.Size(), 2U);
   EXPECT_EQ(list.Lines(0)[0], "A");
   EXPECT_EQ(list.Lines(1)[0], "b");
   EXPECT_EQ(list.Lines(0)[5], "m");

@@ -191,9 +191,9 @@ TEST_P(EndTest, WholeLineEndAbandonsAtOnce) {
   std::vector<std::string> six;
   for (int k = 1; k <= 6; ++k) {
     if (k == c.item) {
-      six.push_back(c.stored);
+      six.emplace_back(c.stored);
     } else if (k < c.item || c.inCorrection || !c.abandons) {
-      six.push_back("a");
+      six.emplace_back("a");
     } else {
       six.push_back("old" + std::to_string(k));
     }

@@ -83,14 +83,14 @@ TEST(WriteAll, AtAnOffsetAndShortWithTheReason) {
   dir.Write("log", "0123456789");
   const int fd = open(dir.Path("log").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  EXPECT_EQ(WriteAll(fd, "ab", 3), 2u);
-  EXPECT_EQ(WriteAll(fd, "Z"), 1u);  // at the position, which the positioned write left alone
+  EXPECT_EQ(WriteAll(fd, "ab", 3), 2U);
+  EXPECT_EQ(WriteAll(fd, "Z"), 1U);  // at the position, which the positioned write left alone
   close(fd);
   EXPECT_EQ(dir.Read("log"), "Z12ab56789");
   const int full = open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);
   errno = 0;
-  EXPECT_EQ(WriteAll(full, "line"), 0u);
+  EXPECT_EQ(WriteAll(full, "line"), 0U);
   EXPECT_EQ(errno, ENOSPC);
   close(full);
 }

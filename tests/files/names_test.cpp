@@ -47,44 +47,40 @@ TEST(DataFiles, DeleteAndRenameMatchNamesWithoutCase) {
   EXPECT_FALSE(s.Exists("12-24-26.shp"));
 }
 
-// One rule for every operation: whichever spelling is asked for, the lower-case name when it
-// exists, else the first match in byte order. Each folder holds files whose text is their name.
-TEST(NameRule, EveryOperationReachesTheSameFile) {
-  struct Folder {
-    const char* name;
-    std::vector<std::string> files;
-    std::string chosen;  // empty: none matches
-  };
-  const Folder folders[] = {
-      {"exact", {"from.shp"}, "from.shp"},
-      {"upper", {"FROM.SHP"}, "FROM.SHP"},
-      {"mixed", {"From.Shp"}, "From.Shp"},
-      {"two variants", {"From.Shp", "FROM.SHP"}, "FROM.SHP"},
-      {"two variants and the lower case", {"FROM.SHP", "from.shp"}, "from.shp"},
-      {"none", {"other.shp"}, ""},
-  };
-  const auto noTorn = [](std::string_view) { return false; };
-  struct Operation {
-    const char* name;
-    std::function<int(const std::string& dir)> run;
-    std::function<void(const Session& s, const Folder& f)> check;
-  };
-  const auto others = [](const Session& s, const Folder& f) {
-    for (const std::string& file : f.files) {
-      if (file != f.chosen) {
-        EXPECT_EQ(s.ReadFile(file), file) << file << " was touched";
-      }
+// A folder for the name rule: files whose text is their name, and the one the rule picks.
+struct NamedFolder {
+  const char* name;
+  std::vector<std::string> files;
+  std::string chosen;  // empty: none matches
+};
+
+// Every file of the folder but the one picked still holds its name.
+void ExpectOthersUntouched(const Session& s, const NamedFolder& f) {
+  for (const std::string& file : f.files) {
+    if (file != f.chosen) {
+      EXPECT_EQ(s.ReadFile(file), file) << file << " was touched";
     }
-  };
-  std::string readBack;
-  const Operation operations[] = {
+  }
+}
+
+struct FileOperation {
+  const char* name;
+  std::function<int(const std::string& dir)> run;
+  std::function<void(const Session& s, const NamedFolder& f)> check;
+};
+
+// Each operation asks for the file by another spelling of from.shp; a read leaves its item in
+// readBack.
+std::vector<FileOperation> FileOperations(std::string& readBack) {
+  const auto noTorn = [](std::string_view) { return false; };
+  return {
       {"read",
-       [&](const std::string& dir) {
+       [&readBack](const std::string& dir) {
          std::unique_ptr<TextReader> reader;
          if (ErrorCode code = TextReader::Open(dir, "FROM.shp", reader)) return code;
          return reader->ReadItem(readBack);
        },
-       [&](const Session&, const Folder& f) { EXPECT_EQ(readBack, f.chosen); }},
+       [&readBack](const Session&, const NamedFolder& f) { EXPECT_EQ(readBack, f.chosen); }},
       {"write",
        [](const std::string& dir) {
          std::unique_ptr<TextWriter> writer;
@@ -92,37 +88,52 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
          if (ErrorCode code = writer->Write("new")) return code;
          return writer->Close();
        },
-       [&](const Session& s, const Folder& f) {
+       [](const Session& s, const NamedFolder& f) {
          EXPECT_EQ(s.ReadFile(f.chosen.empty() ? "from.shp" : f.chosen), "new");
-         others(s, f);
+         ExpectOthersUntouched(s, f);
        }},
       {"append",
-       [&](const std::string& dir) {
+       [noTorn](const std::string& dir) {
          std::unique_ptr<LogAppender> log;
          if (ErrorCode code = LogAppender::Open(dir, "From.SHP", noTorn, gClock, log)) return code;
          return log->Write("+\r\n");
        },
-       [&](const Session& s, const Folder& f) {
+       [](const Session& s, const NamedFolder& f) {
          // A new file is made under the name asked for when nothing matches.
          EXPECT_EQ(s.ReadFile(f.chosen.empty() ? "From.SHP" : f.chosen),
                    (f.chosen.empty() ? "" : f.chosen + "\r\n") + "+\r\n");
-         others(s, f);
+         ExpectOthersUntouched(s, f);
        }},
       {"delete", [](const std::string& dir) { return DeleteDataFile(dir, "fRoM.sHp", gClock); },
-       [&](const Session& s, const Folder& f) {
+       [](const Session& s, const NamedFolder& f) {
          EXPECT_FALSE(s.Exists(f.chosen));
-         others(s, f);
+         ExpectOthersUntouched(s, f);
        }},
       {"rename",
        [](const std::string& dir) { return RenameDataFile(dir, "FROM.shp", "kept.shp", gClock); },
-       [&](const Session& s, const Folder& f) {
+       [](const Session& s, const NamedFolder& f) {
          EXPECT_EQ(s.ReadFile("kept.shp"), f.chosen);
          EXPECT_FALSE(s.Exists(f.chosen));
-         others(s, f);
+         ExpectOthersUntouched(s, f);
        }},
   };
-  for (const Folder& folder : folders) {
-    for (const Operation& operation : operations) {
+}
+
+// One rule for every operation: whichever spelling is asked for, the lower-case name when it
+// exists, else the first match in byte order. Each folder holds files whose text is their name.
+TEST(NameRule, EveryOperationReachesTheSameFile) {
+  const NamedFolder folders[] = {
+      {"exact", {"from.shp"}, "from.shp"},
+      {"upper", {"FROM.SHP"}, "FROM.SHP"},
+      {"mixed", {"From.Shp"}, "From.Shp"},
+      {"two variants", {"From.Shp", "FROM.SHP"}, "FROM.SHP"},
+      {"two variants and the lower case", {"FROM.SHP", "from.shp"}, "from.shp"},
+      {"none", {"other.shp"}, ""},
+  };
+  std::string readBack;
+  const std::vector<FileOperation> operations = FileOperations(readBack);
+  for (const NamedFolder& folder : folders) {
+    for (const FileOperation& operation : operations) {
       SCOPED_TRACE(std::string(folder.name) + ", " + operation.name);
       Session s;
       for (const std::string& file : folder.files) s.WriteFile(file, file);
@@ -132,7 +143,7 @@ TEST(NameRule, EveryOperationReachesTheSameFile) {
           operation.name == std::string("write") || operation.name == std::string("append");
       if (folder.chosen.empty() && !creates) {
         EXPECT_EQ(code, 53);
-        others(s, folder);
+        ExpectOthersUntouched(s, folder);
         continue;
       }
       ASSERT_EQ(code, 0);
@@ -192,7 +203,7 @@ TEST(NewFiles, ASaveKeepsTheOldMode) {
   ASSERT_EQ(TextWriter::Open(s.dir, "from.shp", gClock, writer), 0);
   ASSERT_EQ(writer->Write("\"new\"\r\n"), 0);
   ASSERT_EQ(writer->Close(), 0);
-  EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0664u);
+  EXPECT_EQ(PermissionsOf(s.Path("from.shp")), 0664U);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -29,8 +30,28 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
-// The threads of this process.
+// Waits (without a fixed time: until the state is there, or a minute has gone) for a condition.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The threads of this process. ThreadSanitizer's runtime starts a thread of its own when the
+// program starts its first one, so the first count starts one first, joins it and waits until it
+// has left the list: from then on a sanitizer's thread is there in every count alike.
 int Threads() {
+  static const bool settled = [] {
+    std::atomic<pid_t> tid{0};
+    std::thread([&tid] { tid = gettid(); }).join();
+    const std::string task = "/proc/self/task/" + std::to_string(tid.load());
+    return WaitFor([&task] { return access(task.c_str(), F_OK) != 0; });
+  }();
+  EXPECT_TRUE(settled);
   int count = 0;
   if (DIR* dir = opendir("/proc/self/task")) {
     while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
@@ -59,17 +80,6 @@ long long DescriptorOffset(const std::string& path) {
     if (info >> key >> pos && key == "pos:") return pos;
   }
   return -1;
-}
-
-// Waits (without a fixed time: until the state is there, or a minute has gone) for a condition.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > giveUp) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Records of four items, most of the common shape, some awkward: separators inside quotes, bare
@@ -126,10 +136,11 @@ Steps ReadByMixedCalls(const std::string& dir, unsigned seed) {
         break;
       }
       case 1:
-        step = "lines " + std::to_string(reader->SkipLines(4, 1 + random() % 200));
+        step =
+            "lines " + std::to_string(reader->SkipLines(4, 1 + static_cast<long>(random() % 200)));
         break;
       case 2:
-        step = "skip " + std::to_string(reader->SkipItems(1 + random() % 6));
+        step = "skip " + std::to_string(reader->SkipItems(1 + static_cast<int>(random() % 6)));
         break;
       case 3:
         step = "bytes " + std::string(reader->TakeLineBytes(4));
@@ -254,7 +265,8 @@ TEST_F(ReadAheadTest, AReadFaultDeepInTheFileIsMetAtTheSameItem) {
     EXPECT_EQ(ahead.seen, alone.seen) << offset;
     ASSERT_FALSE(alone.seen.empty());
     // The failed read was reported, where the first block from the offset on begins.
-    const off_t failed = (offset + kBlock - 1) / kBlock * kBlock;
+    const auto block = static_cast<off_t>(kBlock);
+    const off_t failed = (offset + block - 1) / block * block;
     bool reported = false;
     for (const std::string& step : ahead.seen) {
       reported = reported || step == "skip 57 @" + std::to_string(failed) ||

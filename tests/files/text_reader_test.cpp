@@ -51,12 +51,12 @@ const ItemCase kItemCases[] = {
     {"one quoted line", "\"a\",\"b c\",\"\"\r\n", {"a", "b c", ""}},
     {"one bare item a line", "Acme Ltd\r\n12 Road\r\nTown\r\n", {"Acme Ltd", "12 Road", "Town"}},
     {"lone LF and lone CR", "a\nb\rc", {"a", "b", "c"}},
-    {"blanks before items are skipped", "   \"a\",  b,   \"c\"", {"a", "b", "c"}},
+    {"blanks before items are skipped", R"(   "a",  b,   "c")", {"a", "b", "c"}},
     {"blanks after the closing quote", "\"a\"   ,\"b\"  \r\n", {"a", "b"}},
     {"comma inside quotes", "\"Smith, Jones\",\"x\"\r\n", {"Smith, Jones", "x"}},
     {"bare item keeps inner and trailing blanks", "a b ,c\r\n", {"a b ", "c"}},
     {"quote runs across a line end", "\"a\r\nb\",c", {"a\r\nb", "c"}},
-    {"text after a closing quote is dropped", "\"Joe \"Big\",\"x\"", {"Joe ", "x"}},
+    {"text after a closing quote is dropped", R"("Joe "Big","x")", {"Joe ", "x"}},
     {"Ctrl-Z ends the text", "\"a\",\"b\"\r\n\x1A\"c\"\r\n", {"a", "b"}},
     {"Ctrl-Z inside a quoted item",
      "\"ab\x1A"
@@ -114,7 +114,8 @@ TEST(TextReader, SkippingRecordsAcrossBlocks) {
   // now and then.
   std::string bytes;
   for (int n = 0; n < 3000; ++n) {
-    for (int f = 0; f < 8; ++f) bytes += "\"" + std::string((n * 7 + f) % 23, 'a' + f) + ",z\",";
+    for (int f = 0; f < 8; ++f)
+      bytes += "\"" + std::string((n * 7 + f) % 23, static_cast<char>('a' + f)) + ",z\",";
     const std::string end = n % 89 == 0 ? "\r" : "\r\n";
     bytes += n % 97 == 0 ? "bare" + std::to_string(n) + end : "\"" + std::to_string(n) + "\"" + end;
   }
@@ -146,8 +147,8 @@ TEST(TextReader, LineEndSplitAcrossBlocksAndManyRecords) {
   bytes += "\"" + std::string(65536 - 3, 'x') + "\"\r\n";
   for (int i = 0; i < 20000; ++i) bytes += "\"r" + std::to_string(i) + "\",\"f\"\r\n";
   const Read read = ReadAll(s, bytes, 50000);
-  ASSERT_EQ(read.items.size(), 40001u);
-  EXPECT_EQ(read.items[0].size(), 65536u - 3);
+  ASSERT_EQ(read.items.size(), 40001U);
+  EXPECT_EQ(read.items[0].size(), 65536U - 3);
   EXPECT_EQ(read.items[1], "r0");
   EXPECT_EQ(read.items[40000], "f");
   EXPECT_EQ(read.items[39999], "r19999");
@@ -191,7 +192,7 @@ const LineCase kLineCases[] = {
     {"two quoted texts back to back", "\"a\"\"q\",\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
     {"empty item between commas", "\"a\",,\"b\",\"c\"\r\n", false, {"a", "", "b"}},
     {"a bare item", "\"a\",b,\"c\"\r\n", false, {"a", "b", "c"}},
-    {"no line end at the end of the file", "\"a\",\"b\",\"c\"", false, {"a", "b", "c"}},
+    {"no line end at the end of the file", R"("a","b","c")", false, {"a", "b", "c"}},
     {"CR CR LF", "\"a\",\"b\",\"c\"\r\r\n", false, {"a", "b", "c"}},
     {"blank at the start", " \"a\",\"b\",\"c\"\r\n", false, {"a", "b", "c"}},
     {"unclosed last quote", "\"a\",\"b\",\"c\r\n", false, {"a", "b", "c\r\n"}},
@@ -319,7 +320,7 @@ TEST_P(LinesLikeItems, ReadsWhatItemByItemReads) {
 TEST_P(LinesLikeItems, SkippingLinesCountsTheRecords) {
   Session s;
   std::mt19937 random(GetParam() ? 3 : 5);
-  for (unsigned longest : {30u, 150u}) {
+  for (unsigned longest : {30U, 150U}) {
     s.WriteFile("data.shp", RandomLog(random, 6000, longest));
     std::unique_ptr<TextReader> lines, items;
     ASSERT_EQ(TextReader::Open(s.dir, "data.shp", lines), 0);
@@ -353,7 +354,10 @@ TEST_P(LinesLikeItems, NineItemsAtEveryOffsetAndLength) {
     const size_t empty = (seed + 2) % 9;
     for (size_t at = 0, i = seed % 9; at + 28 < length; ++at, i = (i + 4) % 9) {
       if (i == empty) i = (i + 4) % 9;
-      items[i] += at % 13 == 0 ? ',' : at % 17 == 0 ? '\r' : at % 19 == 0 ? '\n' : 'a' + i;
+      items[i] += at % 13 == 0   ? ','
+                  : at % 17 == 0 ? '\r'
+                  : at % 19 == 0 ? '\n'
+                                 : static_cast<char>('a' + i);
     }
     return items;
   };
@@ -417,7 +421,7 @@ TEST(BlockScan, PortableAndWideClassifiersAgree) {
   ClassifyBlock(bytes.data(), 33, bits(wide));
   EXPECT_EQ(wide, portable);
   // Spot checks of the bits themselves.
-  for (size_t at : {0u, 63u, 64u, 1000u, 2111u}) {
+  for (size_t at : {0U, 63U, 64U, 1000U, 2111U}) {
     const uint64_t bit = uint64_t{1} << (at % 64);
     EXPECT_EQ((portable[at / 64] & bit) != 0, bytes[at] == '"') << at;
     EXPECT_EQ((portable[33 + at / 64] & bit) != 0, bytes[at] == ',') << at;
@@ -428,8 +432,8 @@ TEST(BlockScan, PortableAndWideClassifiersAgree) {
 
 TEST(BlockScan, PrefixXorMarksTheInsideOfQuotes) {
   // Quotes at bits 1 and 4, and 60: inside are bits 1 to 3, and 60 to 63.
-  EXPECT_EQ(PrefixXor((1ull << 1) | (1ull << 4) | (1ull << 60)), 0b1110ull | (0xFull << 60));
-  EXPECT_EQ(PrefixXor(0), 0u);
+  EXPECT_EQ(PrefixXor((1ULL << 1) | (1ULL << 4) | (1ULL << 60)), 0b1110ULL | (0xFULL << 60));
+  EXPECT_EQ(PrefixXor(0), 0U);
   EXPECT_EQ(PrefixXor(1), ~uint64_t{0});
 }
 
@@ -450,7 +454,7 @@ TEST(TextReader, SeekReturnsToARecordTold) {
     starts.push_back(reader->Tell());
     ASSERT_EQ(reader->SkipItems(2), 0);
   }
-  ASSERT_EQ(starts.size(), 5000u);
+  ASSERT_EQ(starts.size(), 5000U);
   EXPECT_EQ(reader->Tell(), static_cast<int64_t>(bytes.size()));
   for (int n : {4999, 0, 2500, 1777, 1}) {
     ASSERT_EQ(reader->Seek(starts[static_cast<size_t>(n)]), 0);

@@ -32,7 +32,7 @@ TEST(TextWriter, ReplaceKeepsTheExistingNameAndLeavesNoTemporary) {
   // The old file's mode, whatever the umask.
   struct stat st;
   ASSERT_EQ(stat(s.Path("FROM.SHP").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_mode & 0777, 0640U);
 }
 
 TEST(TextWriter, AbandonedReplaceLeavesTheOldFile) {
@@ -112,16 +112,16 @@ TEST(TextWriter, TheOldFilesModeAndOwnerAreKept) {
     ASSERT_EQ(chown(s.Path("from.shp").c_str(), 1234, 5678), 0);
   }
   ASSERT_EQ(Save(s.dir, "new\r\n"), 0);
-  EXPECT_EQ(ModeOf(s.Path("from.shp")) & 07777, 0600u);
+  EXPECT_EQ(ModeOf(s.Path("from.shp")) & 07777, 0600U);
   if (root) {
     struct stat st {};
     ASSERT_EQ(stat(s.Path("from.shp").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 1234u);
-    EXPECT_EQ(st.st_gid, 5678u);
+    EXPECT_EQ(st.st_uid, 1234U);
+    EXPECT_EQ(st.st_gid, 5678U);
   }
   ASSERT_EQ(chmod(s.Path("from.shp").c_str(), 0640), 0);
   ASSERT_EQ(Save(s.dir, "newer\r\n"), 0);
-  EXPECT_EQ(ModeOf(s.Path("from.shp")) & 07777, 0640u);
+  EXPECT_EQ(ModeOf(s.Path("from.shp")) & 07777, 0640U);
   EXPECT_EQ(s.ReadFile("from.shp"), "newer\r\n");
 }
 

@@ -7,10 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -40,7 +40,7 @@ TEST(WriteBehind, WritesEveryByteInOrder) {
         out.Append(bytes);
       } else {
         char* at = out.Room(bytes.size());
-        std::memcpy(at, bytes.data(), bytes.size());
+        std::copy_n(bytes.data(), bytes.size(), at);
         out.Commit(at + bytes.size());
       }
     }

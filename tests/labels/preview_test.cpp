@@ -62,7 +62,7 @@ void Scribble(App& app) {
 }
 
 void ExpectArea(const Session& s, const std::vector<std::string>& rows) {
-  ASSERT_EQ(rows.size(), 18u);
+  ASSERT_EQ(rows.size(), 18U);
   for (int r = 0; r < 18; ++r) {
     const int row = kTop + r;
     EXPECT_EQ(s.Text(row, kLeft, kWidth), rows[static_cast<size_t>(r)]) << "row " << row;

@@ -97,8 +97,8 @@ TEST(FillSampleLabel, TouchesOnlySlotsOneToSix) {
   EXPECT_EQ(to[0], "zero");
   EXPECT_EQ(to[7], "seven");
   EXPECT_EQ(to[6], "XXXXXX       Comment Line         XXXXXX");
-  for (size_t slot : {1u, 2u}) EXPECT_EQ(to[slot].size(), 40u);
-  for (size_t slot : {3u, 4u, 5u}) EXPECT_EQ(to[slot].size(), 19u);
+  for (size_t slot : {1U, 2U}) EXPECT_EQ(to[slot].size(), 40U);
+  for (size_t slot : {3U, 4U, 5U}) EXPECT_EQ(to[slot].size(), 19U);
 }
 
 TEST(PrintLabels, CountWithLeadingZeroPrintsThatManyNumberedLabels) {

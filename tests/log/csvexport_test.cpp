@@ -22,8 +22,8 @@ constexpr const char* kHeader =
 // A log line as the program writes it.
 std::string LogLine(const std::string& date, const std::string& company,
                     const std::string& comment = "Fragile") {
-  return "\"" + date + "\",\"09:05:27\",\"2\",\"" + company +
-         "\",\"45 Harbour Road\",\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"" + comment + "\"\r\n";
+  return "\"" + date + R"(","09:05:27","2",")" + company +
+         R"(","45 Harbour Road","Halifax","Nova Scotia","B3H 1A1",")" + comment + "\"\r\n";
 }
 
 struct CsvRun {
@@ -53,7 +53,7 @@ TEST(LogCsv, FieldQuotingByRfc4180) {
       {"plain text", "plain text"},
       {"", ""},
       {"Fragile, this side up", "\"Fragile, this side up\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"say \"hi\"", R"("say ""hi""")"},
       {"two\r\nlines", "\"two\r\nlines\""},
       {"lf\nonly", "\"lf\nonly\""},
       {" leading blank", " leading blank"},
@@ -191,7 +191,7 @@ TEST(LogCsv, EmptyLogAndCtrlZGiveTheHeaderOrTheRecordsBeforeIt) {
          at = run.out.find("\r\n", at + 2))
       ++lines;
     EXPECT_EQ(lines, static_cast<size_t>(records) + 1) << log;
-    EXPECT_EQ(run.out.rfind(kHeader, 0), 0u);
+    EXPECT_EQ(run.out.rfind(kHeader, 0), 0U);
   }
 }
 
@@ -241,6 +241,10 @@ TEST(LogCsv, BinaryReadsShipShpOfTheCurrentFolder) {
 
 // One pass in constant memory: a log fifty times larger costs less than 1.5 MB more.
 TEST(LogCsv, BinaryMemoryDoesNotGrowWithTheLog) {
+#ifdef __SANITIZE_THREAD__
+  GTEST_SKIP() << "under ThreadSanitizer its own records grow with the work a program does; the "
+                  "other builds hold the program to the bound";
+#endif
   TempDir dir;
   const std::string line = LogLine("12-14-1990", std::string(40, 'N'), std::string(42, 'c'));
   std::string small;

@@ -160,7 +160,7 @@ TEST(ViewerFind, RecordsOfAnyShapeAndADoubleQuote) {
 
 TEST(FindFolded, EveryPlaceAndCaseInLongAndShortTexts) {
   std::string text(100, '.');
-  for (size_t at : {0u, 1u, 15u, 16u, 17u, 50u, 93u, 95u}) {
+  for (size_t at : {0U, 1U, 15U, 16U, 17U, 50U, 93U, 95U}) {
     std::string hay = text;
     hay.replace(at, 5, "NeEdL");
     const char* found = FindFolded(hay.data(), hay.data() + hay.size(), "needl");

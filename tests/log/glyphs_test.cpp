@@ -21,8 +21,8 @@ const std::string kComment =
     "c";
 
 std::string Record(const std::string& company, const std::string& comment) {
-  return "\"12-14-1990\",\"09:05:27\",\"2\",\"" + company +
-         "\",\"45 Harbour Road\",\"Halifax\",\"Nova Scotia\",\"B3H 1A1\",\"" + comment + "\"\r\n";
+  return R"("12-14-1990","09:05:27","2",")" + company +
+         R"(","45 Harbour Road","Halifax","Nova Scotia","B3H 1A1",")" + comment + "\"\r\n";
 }
 
 TEST(Glyphs, EscapeSequencesInALogFieldArePlainCells) {

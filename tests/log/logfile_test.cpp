@@ -32,7 +32,7 @@ TEST(LogLabelRun, FirstRunCreatesTheLogWithOneRecord) {
   Session s("12-14-1990", "09:05:27");
   LogRun(s, "2", kShipTo);
   EXPECT_EQ(s.ReadFile("ship.shp"), kRecord);
-  EXPECT_EQ(kRecord.size(), 128u);
+  EXPECT_EQ(kRecord.size(), 128U);
   EXPECT_EQ(s.Text(15, 35, 15), " L O G G I N G ");
   EXPECT_EQ(s.CellAt(15, 35), (Cell{' ', 26, 0}));
   EXPECT_EQ(s.app.con.Foreground(), 26);

@@ -212,7 +212,7 @@ TEST(PrintLog, LineWidthOf136Columns) {
     std::string line1;  // the record's first line as printed, after code 15
     std::string line3;
   };
-  auto fields = [](std::string company, std::string comment) {
+  auto fields = [](const std::string& company, const std::string& comment) {
     return std::vector<std::string>{"12-14-1990", "09:05:27", "12", company, "S",
                                     "T",          "P",        "Z",  comment};
   };
@@ -238,7 +238,7 @@ TEST(PrintLog, LineWidthOf136Columns) {
     s.WriteFile("ship.shp", log);
     EXPECT_TRUE(s.RunRoutine(PrintLog));
     const std::string printed = s.Printed();
-    const size_t at = printed.rfind("\x0F");
+    const size_t at = printed.rfind('\x0F');
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(printed.substr(at + 1),
               c.line1 + "Address:S City,Province/State:T, P\r\n" + c.line3 + "\r\n\x12")
@@ -252,18 +252,21 @@ TEST(PrintLog, LineWidthOf136Columns) {
 class PrintModel {
  public:
   void Item(const std::string& item) {
-    if (column_ > 0 && item.size() > 136 - column_) Line();
+    if (column_ > 0 && item.size() > 136 - column_) EndLine();
     for (const char ch : item) {
       out += ch;
       if (static_cast<unsigned char>(ch) < 32) {
         if (ch == '\r') column_ = 0;
       } else if (++column_ == 136) {
-        Line();
+        EndLine();
       }
     }
   }
   void Line(const std::vector<std::string>& items = {}) {
     for (const std::string& item : items) Item(item);
+    EndLine();
+  }
+  void EndLine() {
     out += "\r\n";
     column_ = 0;
   }
@@ -292,14 +295,14 @@ TEST(PrintLog, ControlCodesInItemsTakeNoColumn) {
   };
   const std::string high = "\x80\xE9\xFF";
   const std::vector<std::vector<std::string>> cases = {
-      with(3, "A\x07B"),                       // a bell inside the company, a short line
+      with(3, "A\aB"),                         // a bell inside the company, a short line
       with(3, std::string(40, 'C') + "\x1B"),  // 136 bytes, 135 columns
       with(3, "\x0F" + std::string(40, 'C')),
       with(3, std::string(39, 'C') + high),  // 135 columns of which three high bytes
       with(3, std::string(40, 'C') + high),  // 136 columns: an empty line after it
       with(4, std::string(60, 'A') + "\r" + std::string(60, 'B')),  // back to column 0
       with(4, std::string(100, 'A') + "\r"),
-      with(5, "\x00"),
+      with(5, std::string(1, '\0')),               // a NUL, which a string literal would end at
       with(8, std::string(92, 'm') + "\x01\x02"),  // 136 bytes, 134 columns
       with(8, std::string(15, 'm') + "\x1F" + std::string(16, 'n')),
   };
@@ -453,7 +456,7 @@ TEST(PrintLog, ALongPrintoutServesF9AndShowsTheRecordBeingPrinted) {
   ASSERT_TRUE(app.PackageNumbering);
   PrintLog(app);
   EXPECT_FALSE(app.PackageNumbering) << "F9 was not served during the printout";
-  ASSERT_GE(terminal.shown.size(), 3u);
+  ASSERT_GE(terminal.shown.size(), 3U);
   EXPECT_LT(terminal.shown.size(), static_cast<size_t>(kRecords / 20));
   // The looks before the first record was read (the opening, the first header) show none.
   int before = 0;
@@ -461,17 +464,17 @@ TEST(PrintLog, ALongPrintoutServesF9AndShowsTheRecordBeingPrinted) {
   for (size_t i = 0; i + 1 < terminal.shown.size(); ++i) {  // the last look is after the end
     const std::string& held = terminal.held[i];
     if (held.empty() && before == 0) continue;
-    ASSERT_EQ(held.rfind("Company ", 0), 0u) << i;
+    ASSERT_EQ(held.rfind("Company ", 0), 0U) << i;
     const int number = std::stoi(held.substr(8));
     // A record that is not taken whole (one across two blocks of the reader) makes its own
     // steps, and a look between them sees its screen part drawn.
     const std::string whole = "Label No. " + std::to_string(number) + " Shipped to:" + held;
-    EXPECT_EQ(whole.rfind(terminal.shown[i], 0), 0u) << terminal.shown[i] << " / " << whole;
+    EXPECT_EQ(whole.rfind(terminal.shown[i], 0), 0U) << terminal.shown[i] << " / " << whole;
     if (terminal.shown[i] == whole && number > 1 && number < kRecords) ++during;
     EXPECT_GE(number, before);
     before = number;
   }
-  EXPECT_GE(during, 3u);
+  EXPECT_GE(during, 3U);
   // Every record printed, in order, each whole.
   const std::string printed = s.Printed();
   size_t at = 0;
@@ -511,7 +514,7 @@ TEST(PrintLog, APrintoutBrokenOffAtALookHasPrintedEveryRecordBeforeTheOneShown) 
       EXPECT_THROW(PrintLog(app), BrokenOff);
     }
     const std::string& held = terminal.held.back();
-    ASSERT_EQ(held.rfind("Company ", 0), 0u) << looks;
+    ASSERT_EQ(held.rfind("Company ", 0), 0U) << looks;
     const int last = std::stoi(held.substr(8));
     ASSERT_GT(last, 15) << "the look came before a page was printed";
     ASSERT_LT(last, kRecords);

@@ -41,7 +41,7 @@ TEST_F(BadBlock, CsvExportSaysSoAndEndsWithStatusOne) {
   EXPECT_EQ(WriteLogCsv(s.Path("ship.shp"), out, err), 1);
   EXPECT_NE(err.str().find("input/output error"), std::string::npos) << err.str();
   const size_t rows = Lines(out.str()) - 1;
-  EXPECT_GT(rows, 0u);
+  EXPECT_GT(rows, 0U);
   EXPECT_LT(rows, static_cast<size_t>(kRecords));
   EXPECT_EQ(out.str().back(), '\n');  // only whole rows
 }
@@ -76,7 +76,7 @@ TEST(LogCsv, AFieldLongerThanTheReaderKeepsIsNotCutWithoutAWord) {
   EXPECT_EQ(WriteLogCsv(s.Path("ship.shp"), out, err), 1);
   EXPECT_NE(err.str().find("record 2 has a field longer than 65536 bytes"), std::string::npos)
       << err.str();
-  EXPECT_EQ(Lines(out.str()), 2u);  // the header and record 1
+  EXPECT_EQ(Lines(out.str()), 2U);  // the header and record 1
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(LogRecord, ReadTakesTheItemsInTheLogsOrder) {
 
 TEST(LogRecord, ACutRecordSaysHowFarItGotAndLeavesTheRest) {
   Session s;
-  s.WriteFile("ship.shp", "\"a\",\"b\",\"c\",\"d\",\"e\"");
+  s.WriteFile("ship.shp", R"("a","b","c","d","e")");
   std::unique_ptr<TextReader> reader;
   ASSERT_EQ(TextReader::Open(s.dir, "ship.shp", reader), 0);
   LogRecord record{"", "", "", {"1", "2", "3", "4", "5", "6"}};
@@ -64,7 +64,7 @@ TEST(LogRecord, ACutRecordSaysHowFarItGotAndLeavesTheRest) {
 // The log screens read into the program's Ship-To lines; what a cut record does not reach stays.
 TEST(LogRecord, ScreensReadIntoTheShipToLines) {
   Session s;
-  s.WriteFile("ship.shp", LogLine(kShipped) + "\"d\",\"t\",\"1\",\"Only Co\"");
+  s.WriteFile("ship.shp", LogLine(kShipped) + R"("d","t","1","Only Co")");
   s.At(0.5).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  62  has occured"); });
   s.At(1).Type("k");
   LogRecord record;
@@ -106,9 +106,9 @@ TEST(IsTornRecord, WhatAKilledAppendLeaves) {
       {"a hand-edited line of 3,001 bytes", "\"" + std::string(3000, 'n'), false},
       {"a company longer than the entry allows",
        LogLine({"12-23-2026", "10:00:00", "1", std::string(41, 'c')}).substr(0, 70), false},
-      {"a count of three digits", "\"12-23-2026\",\"10:00:00\",\"123\",\"Co", false},
+      {"a count of three digits", R"("12-23-2026","10:00:00","123","Co)", false},
       {"an unquoted item", "\"12-23-2026\",10:00:00", false},
-      {"a blank after a comma", "\"12-23-2026\", \"10:00:00\"", false},
+      {"a blank after a comma", R"("12-23-2026", "10:00:00")", false},
       {"a tab inside an item", "\"12-23-2026\",\"10:00\t", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsTornRecord(c.line), c.torn) << c.name;

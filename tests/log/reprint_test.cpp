@@ -60,7 +60,7 @@ TEST_P(ReprintTest, PrintsTheFirstRunsBytesAndLogsNothing) {
   s.At(36).Type("q");
   s.Run();
   EXPECT_EQ(s.ReadFile("ship.shp"), log);
-  EXPECT_EQ(first.size() % 3, 0u);
+  EXPECT_EQ(first.size() % 3, 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReprintTest,

@@ -157,6 +157,7 @@ TEST(Stations, ConcurrentAppendsAndArchivesKeepEveryRecordOnce) {
   ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
   const pid_t archiver = Spawn([&] { return ArchiveWhileAppending(s.dir, pipeEnds[0]); });
   std::vector<pid_t> stations;
+  stations.reserve(kStations);
   for (int p = 0; p < kStations; ++p)
     stations.push_back(Spawn([&, p] { return AppendAll(s.dir, p); }));
   for (pid_t pid : stations) EXPECT_EQ(ExitStatus(pid), 0);

@@ -183,7 +183,7 @@ TEST(ViewLog, SoftKeyF3StepsForwardFourTimesAndStopsAtTheLast) {
 
 TEST(ViewLog, LongestValuesAreShownWholeAndClearedCompletely) {
   const std::string comment42 = "Keep dry. Fragile, this side up. Handle wi";
-  ASSERT_EQ(comment42.size(), 42u);
+  ASSERT_EQ(comment42.size(), 42U);
   const std::vector<std::string> longest = {
       "12-14-1990",         "23:59:59",           "99",
       std::string(40, 'C'), std::string(40, 'S'), std::string(19, 'T'),

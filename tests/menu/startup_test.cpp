@@ -21,12 +21,12 @@ TEST(StartUp, SplashBannerRules) {
       EXPECT_EQ(s.CellAt(row, 1), (Cell{' ', 10, 2})) << row;
       EXPECT_EQ(line.substr(7, 5), std::string(5, '\xB0')) << row;
       const size_t end = line.find_last_not_of(' ') + 1;
-      EXPECT_GE(end, 75u) << row;
-      EXPECT_LE(end, 77u) << row;
+      EXPECT_GE(end, 75U) << row;
+      EXPECT_LE(end, 77U) << row;
       EXPECT_EQ(s.CellAt(row, static_cast<int>(end) + 1), (Cell{' ', 7, 0})) << row;
       size_t trailing = end - 1 - line.find_last_not_of('\xB0', end - 1);
-      EXPECT_GE(trailing, 5u) << row;
-      EXPECT_LE(trailing, 9u) << row;
+      EXPECT_GE(trailing, 5U) << row;
+      EXPECT_LE(trailing, 9U) << row;
       for (size_t i = 7; i < end; ++i) {
         const unsigned char ch = static_cast<unsigned char>(line[i]);
         EXPECT_TRUE(ch == 0xB0 || ch == 0xDB || ch == 0xDC || ch == 0xDF) << row << ":" << i;

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -55,7 +56,7 @@ TEST(Printer, APlainFileTakesTheUmask) {
   ASSERT_EQ(code, 0);
   struct stat st {};
   ASSERT_EQ(stat(s.Path("labels.prn").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_mode & 07777, 0664U);
 }
 
 TEST(Printer, MissingTargetsAreNotFound) {
@@ -207,10 +208,10 @@ TEST(Printer, KeepRoomTakesWhatIsWrittenInIt) {
   printer->Kept(3);
   room = printer->KeepRoom(10);
   ASSERT_NE(room, nullptr);
-  std::memcpy(room, "zz", 2);  // not given
+  std::copy_n("zz", 2, room);  // not given
   room = printer->KeepRoom(10);
   ASSERT_NE(room, nullptr);
-  std::memcpy(room, "c", 1);
+  std::copy_n("c", 1, room);
   printer->Kept(1);
   EXPECT_EQ(printer->KeepRoom(1100 * 1024), nullptr);  // Keep would refuse as many
   EXPECT_EQ(s.ReadFile("log.prn"), "");

@@ -18,17 +18,17 @@
 namespace parvelt::test {
 namespace {
 
-enum class Outcome { Returned, Enter, Redraw };
+enum class Outcome { kReturned, kEnter, kRedraw };
 
 // Runs the routine and tells how it ended: returned, or left for one of the menu entries.
 Outcome RunAndCatch(Session& s, const std::function<void(App&)>& routine, double extra = 5) {
-  Outcome outcome = Outcome::Returned;
+  Outcome outcome = Outcome::kReturned;
   EXPECT_TRUE(s.RunRoutine(
       [&](App& app) {
         try {
           routine(app);
         } catch (const MenuJump& jump) {
-          outcome = jump.entry == Entry::Enter ? Outcome::Enter : Outcome::Redraw;
+          outcome = jump.entry == MenuEntry::kEnter ? Outcome::kEnter : Outcome::kRedraw;
         }
       },
       extra));
@@ -56,14 +56,14 @@ struct TrapCase {
 const std::string kBlanks25(25, ' ');
 
 const TrapCase kTrapCases[] = {
-    {53, "FromData", 1, Outcome::Returned, "FromData", 1, false, {}, {{25, 32, kBlanks25}}},
-    {53, "FromData", 2, Outcome::Returned, "FromData", 2, false, {}, {}},
-    {53, "LMView", 2, Outcome::Redraw, "LMView", 2, false, {}, {{22, 5, "NO LOG FILE EXISTS"}}},
-    {53, "LMView", 1, Outcome::Redraw, "LMView", 1, false, {}, {{22, 5, "NO LOG FILE EXISTS"}}},
+    {53, "FromData", 1, Outcome::kReturned, "FromData", 1, false, {}, {{25, 32, kBlanks25}}},
+    {53, "FromData", 2, Outcome::kReturned, "FromData", 2, false, {}, {}},
+    {53, "LMView", 2, Outcome::kRedraw, "LMView", 2, false, {}, {{22, 5, "NO LOG FILE EXISTS"}}},
+    {53, "LMView", 1, Outcome::kRedraw, "LMView", 1, false, {}, {{22, 5, "NO LOG FILE EXISTS"}}},
     {53,
      "LMRename",
      1,
-     Outcome::Returned,
+     Outcome::kReturned,
      "LMRename",
      1,
      false,
@@ -72,18 +72,18 @@ const TrapCase kTrapCases[] = {
     {53,
      "",
      1,
-     Outcome::Enter,
+     Outcome::kEnter,
      "",
      1,
      false,
      Shown{25, 32, "File not Found"},
      {{25, 32, kBlanks25}}},
-    {53, "", 2, Outcome::Returned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
-    {53, "", 0, Outcome::Returned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
+    {53, "", 2, Outcome::kReturned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
+    {53, "", 0, Outcome::kReturned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
     {52,
      "FromData",
      2,
-     Outcome::Returned,
+     Outcome::kReturned,
      "FromData",
      0,
      false,
@@ -92,20 +92,20 @@ const TrapCase kTrapCases[] = {
     {52,
      "LMView",
      1,
-     Outcome::Enter,
+     Outcome::kEnter,
      "LMView",
      1,
      false,
      Shown{25, 32, "Bad File Name or Number"},
      {}},
-    {52, "", 0, Outcome::Returned, "", 0, false, Shown{25, 32, "Bad File Name or Number"}, {}},
-    {50, "LMView", 2, Outcome::Returned, "LMView", 0, false, Shown{25, 32, "File not Found"}, {}},
-    {50, "FromData", 1, Outcome::Enter, "FromData", 1, false, Shown{25, 32, "File not Found"}, {}},
-    {50, "", 0, Outcome::Returned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
+    {52, "", 0, Outcome::kReturned, "", 0, false, Shown{25, 32, "Bad File Name or Number"}, {}},
+    {50, "LMView", 2, Outcome::kReturned, "LMView", 0, false, Shown{25, 32, "File not Found"}, {}},
+    {50, "FromData", 1, Outcome::kEnter, "FromData", 1, false, Shown{25, 32, "File not Found"}, {}},
+    {50, "", 0, Outcome::kReturned, "", 0, false, Shown{25, 32, "File not Found"}, {}},
     {61,
      "LMView",
      1,
-     Outcome::Returned,
+     Outcome::kReturned,
      "LMView",
      1,
      true,
@@ -114,7 +114,7 @@ const TrapCase kTrapCases[] = {
     {58,
      "LMRename",
      2,
-     Outcome::Returned,
+     Outcome::kReturned,
      "LMRename",
      2,
      true,
@@ -123,13 +123,13 @@ const TrapCase kTrapCases[] = {
     {62,
      "FromData",
      2,
-     Outcome::Returned,
+     Outcome::kReturned,
      "FromData",
      2,
      true,
      {},
      {{1, 1, "Error  62  has occured"}}},
-    {24, "", 1, Outcome::Returned, "", 1, true, {}, {{1, 1, "Error  24  has occured"}}},
+    {24, "", 1, Outcome::kReturned, "", 1, true, {}, {{1, 1, "Error  24  has occured"}}},
 };
 
 class TrapTable : public ::testing::TestWithParam<TrapCase> {};
@@ -223,7 +223,7 @@ TEST(ErrorTrap, PrinterNotFoundFollowsTheFittingRule) {
       Locate(app, 10, col);
       ErrorTrap(app, kPathNotFound);
     });
-    EXPECT_EQ(outcome, Outcome::Returned);
+    EXPECT_EQ(outcome, Outcome::kReturned);
     const int firstRow = col <= 12 ? 10 : 11;
     const int firstCol = col <= 12 ? col : 1;
     EXPECT_EQ(s.Text(firstRow, firstCol, 69), first) << "column " << col;
@@ -244,7 +244,7 @@ TEST(ErrorTrap, KeyDuringThePauseEndsItAndIsLeftForTheNextRead) {
   });
   EXPECT_EQ(s.Now(), 1.0);
   const std::vector<Key> left = s.TakeLeftKeys();
-  ASSERT_EQ(left.size(), 1u);
+  ASSERT_EQ(left.size(), 1U);
   EXPECT_EQ(left.front().code, 'x');
 }
 
@@ -267,9 +267,9 @@ TEST(ErrorTrap, MissingFileIsJudgedByTheTagLeftBehind) {
     std::string row22;
   };
   const TagCase cases[] = {
-      {"FromData", Outcome::Returned, std::string(20, ' ')},
-      {"LMView", Outcome::Redraw, "    NO LOG FILE EXISTS"},
-      {"LMRename", Outcome::Returned, std::string(31, ' ') + "No Log File Exists"},
+      {"FromData", Outcome::kReturned, std::string(20, ' ')},
+      {"LMView", Outcome::kRedraw, "    NO LOG FILE EXISTS"},
+      {"LMRename", Outcome::kReturned, std::string(31, ' ') + "No Log File Exists"},
   };
   for (const TagCase& c : cases) {
     Session s;
@@ -331,7 +331,7 @@ TEST(ErrorTrap, DiskFullOnTheLogAppendIsTheGeneralReport) {
     CloseOutput(app, log);
     WriteText(app, "went on");
   });
-  EXPECT_EQ(outcome, Outcome::Returned);
+  EXPECT_EQ(outcome, Outcome::kReturned);
   EXPECT_EQ(s.Text(2, 1, 7), "went on");
   EXPECT_TRUE(s.app.keys.empty());
 }

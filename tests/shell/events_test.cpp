@@ -193,9 +193,9 @@ TEST(IdleTimer, SaverMessageMovesWithinBoundsOnceASecond) {
     });
   }
   s.Run();
-  ASSERT_EQ(places.size(), 40u);
+  ASSERT_EQ(places.size(), 40U);
   std::set<std::pair<int, int>> distinct(places.begin(), places.end());
-  EXPECT_GT(distinct.size(), 30u);
+  EXPECT_GT(distinct.size(), 30U);
   for (auto [row, col] : places) {
     EXPECT_LE(row, 23);
     EXPECT_LE(col, 47);
@@ -227,7 +227,7 @@ TEST(IdleTimer, FiresOncePerArming) {
       WriteText(app, "not reached");
     } catch (const MenuJump& jump) {
       ++jumps;
-      EXPECT_EQ(jump.entry, Entry::Redraw);
+      EXPECT_EQ(jump.entry, MenuEntry::kRedraw);
     }
     ReadChar(app);
     ClearScreen(app);

@@ -63,7 +63,7 @@ TEST(ScreenWhileWorking, FollowsTheModelAtMostOnceAFrame) {
       EXPECT_GE(shown, n - 2 - (kFrameMs + kStepMs) / kStepMs) << "at step " << n;
     }
   }
-  ASSERT_GE(r.terminal.shownAt.size(), 2u);
+  ASSERT_GE(r.terminal.shownAt.size(), 2U);
   for (size_t i = 1; i < r.terminal.shownAt.size(); ++i)
     EXPECT_GE(r.terminal.shownAt[i] - r.terminal.shownAt[i - 1], kFrameMs) << i;
   // About one screen a frame: 1200 ms of work, a frame and a step or two apart.
@@ -82,12 +82,12 @@ TEST(ScreenWhileWorking, AScreenDrawnInOneGoIsSentWhole) {
   }
   EXPECT_TRUE(r.terminal.shownAt.empty());
   WaitForInput(r.app, r.clock.NowMs());
-  ASSERT_EQ(r.terminal.firstRows.size(), 1u);
+  ASSERT_EQ(r.terminal.firstRows.size(), 1U);
   EXPECT_EQ(r.terminal.firstRows[0], "Menu line 1         ");
   // Nothing changed since: a later step sends nothing.
   r.clock.Advance(500);
   Locate(r.app, 3, 3);
-  EXPECT_EQ(r.terminal.shownAt.size(), 1u);
+  EXPECT_EQ(r.terminal.shownAt.size(), 1U);
 }
 
 // A printer that takes its time: the program is called back while it waits; F9 is served there

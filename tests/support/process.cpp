@@ -48,7 +48,8 @@ ChildPlan PlanChild(const ProcessSetup& setup) {
     for (const auto& pair : setup.env) replaced = replaced || pair.first == name;
     if (!replaced) plan.envText.emplace_back(text);
   }
-  for (const auto& [name, value] : setup.env) plan.envText.push_back(name + "=" + value);
+  for (const auto& [name, value] : setup.env)
+    plan.envText.emplace_back(name).append("=").append(value);
   for (const std::string& arg : setup.args) plan.argv.push_back(const_cast<char*>(arg.c_str()));
   plan.argv.push_back(nullptr);
   for (std::string& text : plan.envText) plan.envp.push_back(text.data());

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +41,11 @@ Key F(int n) {
 }
 
 void ScriptedTerminal::AddKeys(int64_t atMs, std::vector<Key> keys) {
-  script_.emplace(atMs, Entry{std::move(keys), nullptr});
+  script_.emplace(atMs, ScriptEntry{std::move(keys), nullptr});
 }
 
 void ScriptedTerminal::AddCheck(int64_t atMs, std::function<void()> check) {
-  script_.emplace(atMs, Entry{{}, std::move(check)});
+  script_.emplace(atMs, ScriptEntry{{}, std::move(check)});
 }
 
 int64_t ScriptedTerminal::LastEntryMs() const {
@@ -69,7 +70,7 @@ std::string ScriptedTerminal::Unreached() const {
 bool ScriptedTerminal::TakeDue(std::vector<Key>& out) {
   bool any = false;
   while (!script_.empty() && script_.begin()->first <= clock_.NowMs()) {
-    Entry entry = std::move(script_.begin()->second);
+    ScriptEntry entry = std::move(script_.begin()->second);
     script_.erase(script_.begin());
     if (entry.check) entry.check();
     any = any || !entry.keys.empty();
@@ -129,7 +130,7 @@ Session::~Session() {
 }
 
 Session& Session::At(double seconds) {
-  scriptMs_ = static_cast<int64_t>(seconds * 1000 + 0.5);
+  scriptMs_ = std::llround(seconds * 1000);
   return *this;
 }
 

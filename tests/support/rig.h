@@ -55,14 +55,14 @@ class ScriptedTerminal : public Terminal {
   int bells = 0;
 
  private:
-  struct Entry {
+  struct ScriptEntry {
     std::vector<Key> keys;
     std::function<void()> check;
   };
   // Takes the entries due by now; true when keys were among them.
   bool TakeDue(std::vector<Key>& out);
   FakeClock& clock_;
-  std::multimap<int64_t, Entry> script_;
+  std::multimap<int64_t, ScriptEntry> script_;
 };
 
 // Key helpers for scripts.

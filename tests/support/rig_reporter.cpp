@@ -9,7 +9,9 @@ namespace {
 
 void FailTheTest(const std::string& what) { ADD_FAILURE() << what; }
 
-const bool kInstalled = [] {
+// UnusedScriptReporter is a plain pointer, constant-initialized to null before any dynamic
+// initializer runs, so the order of the two files' initializers does not matter.
+const bool kInstalled = [] {  // NOLINT(cppcoreguidelines-interfaces-global-init)
   UnusedScriptReporter = FailTheTest;
   return true;
 }();

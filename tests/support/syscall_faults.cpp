@@ -1,5 +1,6 @@
 #include "support/syscall_faults.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -59,12 +60,26 @@ bool LocksInForce() {
 
 }  // namespace parvelt::test
 
+namespace {
+
+// The read() this one stands in front of: a sanitizer's, where there is one (it marks the bytes
+// read as written by the thread that read them, so ThreadSanitizer sees a buffer handed over too
+// soon), else the C library's.
+using ReadCall = ssize_t (*)(int, void*, size_t);
+ReadCall NextRead() {
+  static const auto next = reinterpret_cast<ReadCall>(dlsym(RTLD_NEXT, "read"));
+  return next;
+}
+
+}  // namespace
+
 // The definitions the program's layers link to in the test executable.
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   if (parvelt::test::FailsHere(fd)) {
     errno = EIO;
     return -1;
   }
+  if (const ReadCall next = NextRead()) return next(fd, buffer, count);
   return syscall(SYS_read, fd, buffer, count);
 }
 

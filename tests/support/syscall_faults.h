@@ -1,6 +1,7 @@
 // Faults of the operating system put into the test executable, for code that calls it directly:
 // the test binary defines its own read() and fcntl(), which the program's layers linked into it
-// call instead of the C library's. Unarmed, each goes straight to the system call.
+// call instead of the C library's. Unarmed, read() goes on to the next read() (a sanitizer's or
+// the C library's) and fcntl() straight to the system call.
 //
 // - A read fault: every read() of one file (by device and inode) from a given offset on fails
 //   with EIO, as a disk with a bad block would.

@@ -121,7 +121,7 @@ TEST(Palette, NoTwoCombinationsShareAPair) {
         EXPECT_EQ(colors.bg, kCursesOfDos[bg]) << fg << " on " << bg;
       }
     }
-    EXPECT_EQ(pairs.size(), sixteen ? 128u : 64u);
+    EXPECT_EQ(pairs.size(), sixteen ? 128U : 64U);
   }
 }
 
