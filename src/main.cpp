@@ -1,6 +1,7 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,10 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "files/folder_check.h"
 #include "files/io.h"
 #include "log/csvexport.h"
+#include "log/spreadsheet_cells.h"
 #include "menu/menu.h"
 #include "shell/app.h"
 #include "terminal/curses_terminal.h"
@@ -23,8 +26,9 @@
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
-    "                | --labels FILE [--check] [--no-numbering]]\n";
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
+    "                | --labels FILE [--check] [--no-numbering]\n"
+    "                | --check-folder [DIR]]\n";
 
 constexpr const char* kHelpText =
     "Makes 5 x 3 inch shipping labels on a dot-matrix printer and keeps the shipping\n"
@@ -48,7 +52,11 @@ constexpr const char* kHelpText =
     "                    over every other argument but the help\n"
     "  --log-csv [FILE]  writes the shipping log FILE (default ship.shp here, any\n"
     "                    case) to standard output as CSV (RFC 4180, CR LF, a header\n"
-    "                    row, dates yyyy-mm-dd, UTF-8)\n"
+    "                    row, dates yyyy-mm-dd, UTF-8), every text as it stands\n"
+    "  --spreadsheet     with --log-csv: for opening in a spreadsheet; a cell that\n"
+    "                    begins with = + - @, a tab or a CR gets an apostrophe in\n"
+    "                    front, so the spreadsheet shows it instead of running it\n"
+    "                    as a formula (such output no longer prints again as is)\n"
     "  --labels FILE     prints and logs a label run for every row of the CSV file\n"
     "                    FILE (- for standard input) as the screens would; no\n"
     "                    terminal needed. Header row with the columns company,\n"
@@ -59,6 +67,12 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  --check-folder [DIR]\n"
+    "                    says whether stations on several machines can share the\n"
+    "                    folder DIR (default the current one): its file system,\n"
+    "                    whether its mount passes record locks to the server, and\n"
+    "                    whether a lock taken by one process stops another; status\n"
+    "                    0 safe, 1 not (the reason given), 2 no such folder\n"
     "  Print again from the log:\n"
     "    parvelt --log-csv | grep -e ^date, -e Acme | parvelt --labels -\n"
     "\n"
@@ -66,7 +80,15 @@ constexpr const char* kHelpText =
     "  PARVELT_PRINTER  where labels go: a device, serial port or file path (appended\n"
     "                   to), lp or lp:QUEUE for a CUPS queue fed raw, cups or\n"
     "                   cups:QUEUE for a queue that renders the text (one 5 x 3 inch\n"
-    "                   page a label); default /dev/usb/lp0, else /dev/lp0\n"
+    "                   page a label), socket://HOST[:PORT] for a printer on the\n"
+    "                   network (port 9100), zpl:TARGET or epl:TARGET for a label\n"
+    "                   printer speaking ZPL II or EPL2; default /dev/usb/lp0, else\n"
+    "                   /dev/lp0\n"
+    "  PARVELT_LOG_PRINTER  where the log printout goes, if not to PARVELT_PRINTER\n"
+    "  PARVELT_DPI      zpl:/epl: 203 (default) or 300 dots an inch\n"
+    "  PARVELT_LABEL    zpl:/epl: 5x3 (default) or 4x6 inch labels\n"
+    "  PARVELT_DARKNESS zpl:/epl: darkness sent, 0 to 30 (ZPL) or 0 to 15 (EPL)\n"
+    "  PARVELT_BARCODE  zpl:/epl: postal adds a GS1-128 barcode of the postal code\n"
     "  TERM, LANG       the terminal type and its character set (UTF-8 or not)\n"
     "  ESCDELAY         ms to wait after Esc for the rest of a key (default 100)\n"
     "  LINES, COLUMNS   not used: the window's size is the one the terminal reports\n"
@@ -83,14 +105,15 @@ constexpr const char* kHelpText =
     "Parvelt is free software under the MIT licence, whose text is installed as\n"
     "  " PARVELT_LICENCE_FILE "\n";
 
-enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kBad };
+enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kCheckFolder, kBad };
 
 struct CommandLine {
   Mode mode = Mode::kBad;
   std::string file;  // --log-csv FILE, --labels FILE
   bool check = false;
   bool numbering = true;
-  std::string error;  // why the line was refused
+  bool spreadsheet = false;  // --log-csv --spreadsheet
+  std::string error;         // why the line was refused
 };
 
 // --labels FILE with --check and --no-numbering in any order around it, each at most once.
@@ -130,6 +153,26 @@ bool MentionsLabels(int argc, char** argv) {
   return false;
 }
 
+// --log-csv, then at most one FILE and --spreadsheet at most once, in either order.
+CommandLine ParseLogCsv(int argc, char** argv) {
+  CommandLine line;
+  bool haveFile = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--spreadsheet" && !line.spreadsheet) {
+      line.spreadsheet = true;
+    } else if (!haveFile && arg != "--spreadsheet") {
+      line.file = argv[i];
+      haveFile = true;
+    } else {
+      line.error = std::string("one FILE only after --log-csv, not also '") + argv[i] + "'";
+      return line;
+    }
+  }
+  line.mode = Mode::kLogCsv;
+  return line;
+}
+
 // Help anywhere wins, then the version anywhere, so that a mix of the two never ends in an
 // error; otherwise the line must be --log-csv with at most one FILE.
 CommandLine ParseArguments(int argc, char** argv) {
@@ -144,13 +187,15 @@ CommandLine ParseArguments(int argc, char** argv) {
     line.mode = help ? Mode::kHelp : Mode::kVersion;
   } else if (std::string_view(argv[1]) != "--log-csv" && MentionsLabels(argc, argv)) {
     return ParseLabels(argc, argv);
+  } else if (std::string_view(argv[1]) == "--check-folder") {
+    if (argc > 3)
+      line.error = std::string("one DIR only after --check-folder, not also '") + argv[3] + "'";
+    if (argc <= 3) line.mode = Mode::kCheckFolder;
+    line.file = argc == 3 ? argv[2] : ".";
   } else if (std::string_view(argv[1]) != "--log-csv") {
     line.error = std::string("unknown argument '") + argv[1] + "'";
-  } else if (argc > 3) {
-    line.error = std::string("one FILE only after --log-csv, not also '") + argv[3] + "'";
   } else {
-    line.mode = Mode::kLogCsv;
-    if (argc == 3) line.file = argv[2];
+    return ParseLogCsv(argc, argv);
   }
   return line;
 }
@@ -196,13 +241,40 @@ int RunLabels(const CommandLine& line) {
   }
 }
 
+int CheckFolder(const std::string& dir) {
+  std::string out, err;
+  const int status = parvelt::CheckFolder(dir, out, err);
+  std::fputs(out.c_str(), stdout);
+  std::fputs(err.c_str(), stderr);
+  return status;
+}
+
+// The export through the filter that keeps a spreadsheet from running a cell as a formula.
+int WriteSpreadsheetCsv(const std::string& file) {
+  parvelt::SpreadsheetCells cells(std::cout.rdbuf());
+  std::ostream out(&cells);
+  const int status = parvelt::WriteLogCsv(file, out, std::cerr);
+  out.flush();
+  if (!out) std::cout.setstate(std::ios::badbit);
+  return status;
+}
+
+// The help is held whole until CloseOutput, whose flush then sees a failed write and its reason:
+// it is longer than the page of buffer a device's stream gets, and a write that failed in the
+// middle of it would leave no errno to report.
+int PrintHelp() {
+  static std::array<char, 1 << 14> buffer;
+  std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+  std::fputs(kUsageLine, stdout);
+  std::fputs(kHelpText, stdout);
+  return CloseOutput(0);
+}
+
 int RunArguments(int argc, char** argv) {
   const CommandLine line = ParseArguments(argc, argv);
   switch (line.mode) {
     case Mode::kHelp:
-      std::fputs(kUsageLine, stdout);
-      std::fputs(kHelpText, stdout);
-      return CloseOutput(0);
+      return PrintHelp();
     case Mode::kVersion:
       std::printf(
           "parvelt %s\n"
@@ -213,11 +285,14 @@ int RunArguments(int argc, char** argv) {
       return CloseOutput(0);
     case Mode::kLogCsv:
       std::ios::sync_with_stdio(false);
+      if (line.spreadsheet) return CloseOutput(WriteSpreadsheetCsv(line.file));
       // A megabyte of CSV at a time: into a pipe of 64 KiB its reader would be woken 16 times.
       parvelt::WidenPipe(STDOUT_FILENO, 1 << 20);
       return CloseOutput(parvelt::WriteLogCsv(line.file, STDOUT_FILENO, std::cerr));
     case Mode::kLabels:
       return CloseOutput(RunLabels(line));
+    case Mode::kCheckFolder:
+      return CloseOutput(CheckFolder(line.file));
     case Mode::kBad:
       break;
   }
@@ -236,6 +311,8 @@ int main(int argc, char** argv) {
     parvelt::SystemClock clock;
     std::unique_ptr<parvelt::Terminal> terminal = parvelt::MakeCursesTerminal(clock);
     parvelt::App app(clock, *terminal, ".", printer ? printer : "");
+    if (const char* logPrinter = std::getenv("PARVELT_LOG_PRINTER"))
+      app.logPrinterTarget = logPrinter;
     try {
       status = parvelt::RunProgram(app);
     } catch (const parvelt::Terminated& t) {

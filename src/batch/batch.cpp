@@ -76,7 +76,8 @@ int PrintRow(const BatchSettings& settings, Clock& clock, const Lines& from, con
     for (int line = 1; line <= kLabelLines; ++line) {
       bytes += LabelLine(from, row.shipTo, line, number, total, settings.numbering);
     }
-    if ((code = printer->Write(bytes)) == kOk) ++printed;
+    if ((code = printer->Write(bytes)) == kOk && (code = printer->EndLabel(row.shipTo[5])) == kOk)
+      ++printed;
   }
   if (code == kOk) code = printer->Close();
   if (code != kOk && printer->JobAtEnd()) printed = 0;

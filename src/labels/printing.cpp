@@ -68,6 +68,7 @@ void PrintLabel(App& app, PrinterChannel& printer, int number, int total) {
         app, printer,
         LabelLine(app.FromLines, app.ShipToLines, line, number, total, app.PackageNumbering));
   }
+  EndPrinterLabel(app, printer, app.ShipToLines[5]);
 }
 
 }  // namespace
@@ -87,12 +88,8 @@ std::string LabelLine(const Lines& from, const Lines& to, int line, int number, 
 }
 
 void PrintLabels(App& app, const std::string& labelCount) {
-  ClearScreen(app);
-  PrinterChannel printer;
-  OpenPrinter(app, printer);
   const int total = LabelTotal(labelCount);
-  for (int number = 1; number <= total; ++number) PrintLabel(app, printer, number, total);
-  ClosePrinter(app, printer);
+  PrintLabels(app, 1, total, total);
 }
 
 void PrintLabels(App& app, int first, int last, int total) {

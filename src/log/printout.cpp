@@ -43,6 +43,7 @@
 
 #include "entry/fields.h"
 #include "files/text_reader.h"
+#include "log/log_printer.h"
 #include "log/logfile.h"
 #include "log/record.h"
 #include "model/number_text.h"
@@ -439,6 +440,7 @@ void PlainRecords::Sent(const char* lines) {
 }
 
 void PlainRecords::Print() {
+  const ScreenCatchUp catchUp(app_, [this] { Show(); });
   // The reader's views go straight to held_: they hold until it is called again, through the page
   // header, whose failure may need the record shown.
   while (reader_.TakeLine(kRecordItems, held_.data())) {
@@ -476,6 +478,7 @@ void PrintPlainRecords(App& app, InputChannel& log, PrintStream& out, LogRecord&
 }  // namespace
 
 void PrintLog(App& app) {
+  if (LogPrinterRefused(app)) return;
   app.ErrorContext = kLMViewTag;
   InputChannel log;
   OpenInput(app, log, kLogName);

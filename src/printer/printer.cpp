@@ -74,6 +74,9 @@ int SendAll(Clock& clock, int fd, unsigned long queueRequest, std::string_view b
 
 ErrorCode PrinterDevice::Open(const std::string& target, Clock& clock,
                               std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
+  if (IsLabelLanguageTarget(target))
+    return OpenLabelLanguage(target, clock, out, stallLimitMs, job);
+  if (target.rfind(kSocketScheme, 0) == 0) return OpenSocket(target, clock, out, stallLimitMs);
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
     return OpenLp(target, job, clock, out, stallLimitMs);
   return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs, job);

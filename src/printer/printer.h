@@ -82,6 +82,12 @@ class PrinterDevice {
     if (code != kOk) return code;
     return dropped_ ? kOk : end;
   }
+  // The 18 lines written since the last label's end make one label; its Ship-To postal code is
+  // for a label language's barcode. A target that prints lines as they come takes no notice.
+  [[nodiscard]] ErrorCode EndLabel(std::string_view postalCode) {
+    if (pending_ != kOk) return std::exchange(pending_, kOk);
+    return dropped_ ? kOk : LabelEnds(postalCode);
+  }
   // Whether the target takes the job whole at its end, as a queue does: a job that failed has
   // none of its labels printed, however much of it was written.
   virtual bool JobAtEnd() const { return false; }
@@ -97,6 +103,8 @@ class PrinterDevice {
   // written there; a target that keeps nothing gives no room.
   virtual char* RoomBack(size_t) { return nullptr; }
   virtual void KeptBack(size_t) {}
+  // Makes the lines kept since the last label's end into one label and sends it.
+  virtual ErrorCode LabelEnds(std::string_view) { return kOk; }
   // Hands over the job's end (closes the device, waits for lp); called once, dropped or not.
   virtual ErrorCode End() = 0;
   // Reports the fault once and drops the rest of the job.
@@ -111,6 +119,10 @@ class PrinterDevice {
   bool dropped_ = false;
   ErrorCode pending_ = kOk;  // a failure of Flush, not yet returned
 };
+
+// Whether the target is a label printer's language ("zpl:..." or "epl:..."), which prints labels
+// and nothing else.
+bool IsLabelLanguageTarget(std::string_view target);
 
 // The device an empty target stands for.
 std::string DefaultPrinterPath();

@@ -60,4 +60,14 @@ bool IsQueueTarget(const std::string& target, std::string_view kind);
 [[nodiscard]] ErrorCode OpenLp(const std::string& target, PrintJob job, Clock& clock,
                                std::unique_ptr<PrinterDevice>& out, int stallLimitMs);
 
+inline constexpr std::string_view kSocketScheme = "socket://";
+// "socket://HOST[:PORT]": raw TCP, port 9100 when none is given (socket_target.cpp).
+[[nodiscard]] ErrorCode OpenSocket(const std::string& target, Clock& clock,
+                                   std::unique_ptr<PrinterDevice>& out, int stallLimitMs);
+// "zpl:TARGET" and "epl:TARGET": each label as one label of that language, sent to TARGET
+// (label_language.cpp).
+[[nodiscard]] ErrorCode OpenLabelLanguage(const std::string& target, Clock& clock,
+                                          std::unique_ptr<PrinterDevice>& out, int stallLimitMs,
+                                          PrintJob job);
+
 }  // namespace parvelt

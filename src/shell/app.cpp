@@ -94,6 +94,9 @@ int WhileDeviceWaits(App& app) {
   // The toggle only repaints row 25 and flips the flag the next label reads, so it is served in
   // the middle of the write as it would be after it.
   if (app.f9Marked && !app.handlingF9 && app.commandDepth == 0) TogglePackageNumbering(app);
+  // A printer that stalls keeps the program in one write for seconds: the operator must see the
+  // record being printed, not the screen from before the work began.
+  if (app.catchUpScreen) app.catchUpScreen();
   ShowScreenIfDue(app);
   if (app.changedAtMs < 0) return static_cast<int>(kFrameMs);
   return static_cast<int>(std::max<int64_t>(1, app.changedAtMs + kFrameMs - app.clock.NowMs()));

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,8 +58,9 @@ struct App {
   // Adapters and settings.
   Clock& clock;
   Terminal& terminal;
-  std::string dataDir;        // the data folder; "." in the real program
-  std::string printerTarget;  // PARVELT_PRINTER, or empty for the default device
+  std::string dataDir;           // the data folder; "." in the real program
+  std::string printerTarget;     // PARVELT_PRINTER, or empty for the default device
+  std::string logPrinterTarget;  // PARVELT_LOG_PRINTER, or empty for printerTarget
 
   // Console, keyboard and events.
   Console con;
@@ -73,6 +75,23 @@ struct App {
   int64_t changedAtMs = -1;  // when a change not yet shown was first seen; -1: none
   // The printer open now, if any: what it has kept back is handed over before the program waits.
   PrinterDevice* openPrinter = nullptr;
+  // Set by work that puts its screen in the console only now and then (the printout's fast path):
+  // brings the console to where the work stands before a waiting device shows it.
+  std::function<void()> catchUpScreen;
+};
+
+// While it lives, a waiting device first brings the screen to where the work stands.
+class ScreenCatchUp {
+ public:
+  ScreenCatchUp(App& app, std::function<void()> catchUp) : app_(app) {
+    app_.catchUpScreen = std::move(catchUp);
+  }
+  ~ScreenCatchUp() { app_.catchUpScreen = nullptr; }
+  ScreenCatchUp(const ScreenCatchUp&) = delete;
+  ScreenCatchUp& operator=(const ScreenCatchUp&) = delete;
+
+ private:
+  App& app_;
 };
 
 // The longest the terminal lags behind the model while the program works, and the shortest time
@@ -152,7 +171,8 @@ void ShowScreen(App& app);
 // program goes to wait, whole.
 void ShowScreenIfDue(App& app);
 // Called while a device keeps the program waiting (a slow printer): takes the keys that have
-// arrived, serves an F9 press at once, shows the screen when due. Returns the ms until it wants to
+// arrived, serves an F9 press at once, brings the screen to where the work stands (catchUpScreen)
+// and shows it when due. Returns the ms until it wants to
 // be called again.
 int WhileDeviceWaits(App& app);
 // Before an operation that may block without a way to call back (an fsync, an operating-system

@@ -147,7 +147,7 @@ void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   BeginStep(app);
   if (ch.device) return Fail(app, kChannelAlreadyOpen);
   const int code =
-      PrinterDevice::Open(app.printerTarget, app.clock, ch.device, kPrinterStallMs, job);
+      PrinterDevice::Open(PrinterTargetOf(app, job), app.clock, ch.device, kPrinterStallMs, job);
   ch.openFailed = code != kOk;
   if (ch.device) {
     ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
@@ -165,6 +165,17 @@ void PrintBytes(App& app, PrinterChannel& ch, std::string_view bytes) {
     return;
   }
   Fail(app, ch.device->Write(bytes));
+}
+
+void EndPrinterLabel(App& app, PrinterChannel& ch, std::string_view postalCode) {
+  // Not a step of its own: for a printer of lines it does nothing, and a label printer's wait
+  // calls the program back as any printed line does.
+  if (ch.device) Fail(app, ch.device->EndLabel(postalCode));
+}
+
+const std::string& PrinterTargetOf(const App& app, PrintJob job) {
+  return job == PrintJob::kLog && !app.logPrinterTarget.empty() ? app.logPrinterTarget
+                                                                : app.printerTarget;
 }
 
 void ClosePrinter(App& app, PrinterChannel& ch) {

@@ -93,6 +93,11 @@ struct PrinterChannel {
 void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job = PrintJob::kLabels);
 // Sends bytes as one step (one printed line, its CR LF included by the caller).
 void PrintBytes(App& app, PrinterChannel& ch, std::string_view bytes);
+// Ends a label (its lines sent by PrintBytes): a label printer's language prints it now, with its
+// Ship-To postal code for the barcode; a printer of lines has printed it already.
+void EndPrinterLabel(App& app, PrinterChannel& ch, std::string_view postalCode);
+// The target of a job: the log printout's own printer (PARVELT_LOG_PRINTER) when one is set.
+const std::string& PrinterTargetOf(const App& app, PrintJob job);
 void ClosePrinter(App& app, PrinterChannel& ch);
 
 }  // namespace parvelt

@@ -260,7 +260,7 @@ void KeyDecoder::TakeOpen(std::vector<DecodedKey>& out) {
     case State::kMouse:
       return Emit(kNoMatch, out);
     case State::kUtf8:
-      return Emit(kRefused, out);
+      return NotUtf8(out);
   }
 }
 
@@ -361,11 +361,16 @@ void KeyDecoder::InString(uint8_t byte, std::vector<DecodedKey>& out) {
   if (byte == kEsc) state_ = State::kStringEscape;
 }
 
+// A one-byte character set: Latin-1 is what such terminals mostly send.
+void KeyDecoder::OneByteChar(uint8_t byte, std::vector<DecodedKey>& out) {
+  const std::optional<Key> key = KeyFromChar(byte);
+  Emit(!key ? kRefused : alt_ ? kNoMatch : DecodedKey{*key, false}, out);
+}
+
+// Even where the locale names a one-byte character set (LANG=C over ssh, in a container), the
+// terminal is mostly UTF-8: a whole, valid UTF-8 sequence is taken as the one character it is, and
+// only bytes that do not make one are read one by one as Latin-1.
 void KeyDecoder::StartUtf8(uint8_t byte, std::vector<DecodedKey>& out) {
-  if (!utf8_) {  // a one-byte character set: Latin-1 is what such terminals mostly send
-    const std::optional<Key> key = KeyFromChar(byte);
-    return Emit(!key ? kRefused : alt_ ? kNoMatch : DecodedKey{*key, false}, out);
-  }
   struct Lead {
     uint8_t from, to, bits;
     int continuations;
@@ -379,21 +384,37 @@ void KeyDecoder::StartUtf8(uint8_t byte, std::vector<DecodedKey>& out) {
     codePoint_ = byte & lead.bits;
     utf8Left_ = lead.continuations;
     utf8Min_ = lead.min;
+    utf8Bytes_[0] = byte;
+    utf8Count_ = 1;
     return;
   }
+  if (!utf8_) return OneByteChar(byte, out);
   Emit(kRefused, out);
 }
 
+// The bytes of a sequence that did not make a character: refused in a UTF-8 locale; else each is
+// the Latin-1 character it is on its own.
+void KeyDecoder::NotUtf8(std::vector<DecodedKey>& out) {
+  if (utf8_) return Emit(kRefused, out);
+  const std::array<uint8_t, 4> bytes = utf8Bytes_;
+  const int count = utf8Count_;
+  state_ = State::kGround;
+  OneByteChar(bytes[0], out);
+  for (int i = 1; i < count; ++i) OneByteChar(bytes[static_cast<size_t>(i)], out);
+}
+
 void KeyDecoder::InUtf8(uint8_t byte, std::vector<DecodedKey>& out) {
-  if ((byte & 0xC0) != 0x80) {  // cut short: refused, and the byte is read for itself
-    Emit(kRefused, out);
+  if ((byte & 0xC0) != 0x80) {  // cut short: not a character, and the byte is read for itself
+    NotUtf8(out);
     return Ground(byte, out);
   }
+  utf8Bytes_[static_cast<size_t>(utf8Count_++)] = byte;
   codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
   if (--utf8Left_ > 0) return;
   const char32_t ch = codePoint_;
   const bool valid = ch >= utf8Min_ && ch <= 0x10FFFF && (ch < 0xD800 || ch > 0xDFFF);
-  const std::optional<Key> key = valid && ch >= 0x80 ? KeyFromChar(ch) : std::nullopt;
+  if (!valid) return NotUtf8(out);
+  const std::optional<Key> key = ch >= 0x80 ? KeyFromChar(ch) : std::nullopt;
   if (!key) return Emit(kRefused, out);
   Emit(alt_ ? kNoMatch : DecodedKey{*key, false}, out);
 }

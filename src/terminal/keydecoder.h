@@ -12,6 +12,7 @@
 // same way whatever TERM says.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ inline constexpr DecodedKey kRefused{Key{}, true};
 
 class KeyDecoder {
  public:
-  // utf8: characters arrive as UTF-8 (else one byte each, as Latin-1).
+  // utf8: characters arrive as UTF-8 (else a byte that makes no UTF-8 character is one Latin-1
+  // character).
   KeyDecoder(int64_t escapeDelayMs, bool utf8) : escapeDelayMs_(escapeDelayMs), utf8_(utf8) {}
 
   // Takes one byte read at nowMs; appends the keys it completes. It never cuts the open sequence
@@ -61,6 +63,8 @@ class KeyDecoder {
   void InString(uint8_t byte, std::vector<DecodedKey>& out);
   void InUtf8(uint8_t byte, std::vector<DecodedKey>& out);
   void StartUtf8(uint8_t byte, std::vector<DecodedKey>& out);
+  void OneByteChar(uint8_t byte, std::vector<DecodedKey>& out);
+  void NotUtf8(std::vector<DecodedKey>& out);
   void Emit(DecodedKey key, std::vector<DecodedKey>& out);
   void TakeOpen(std::vector<DecodedKey>& out);
 
@@ -77,6 +81,8 @@ class KeyDecoder {
   char32_t codePoint_ = 0;   // the UTF-8 character being assembled
   int utf8Left_ = 0;         // continuation bytes still to come
   char32_t utf8Min_ = 0;     // the smallest code point its length may carry (overlong below)
+  std::array<uint8_t, 4> utf8Bytes_{};  // its bytes so far, read one by one if they make none
+  int utf8Count_ = 0;
 };
 
 // The escape delay: ESCDELAY of the environment when it holds a number, else ours.

@@ -16,8 +16,9 @@ namespace parvelt::test {
 namespace {
 
 constexpr const char* kUsageLine =
-    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE]\n"
-    "                | --labels FILE [--check] [--no-numbering]]\n";
+    "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
+    "                | --labels FILE [--check] [--no-numbering]\n"
+    "                | --check-folder [DIR]]\n";
 
 // What the main menu's status row shows at column 4, read from a run of the program.
 std::string ShownVersionText() {
@@ -91,6 +92,19 @@ const Case kCases[] = {
     {{"x", "--version"}, Out::kPipe, 0, Expect::kVersion, ""},
     {{"--log-csv"}, Out::kPipe, 0, Expect::kCsv, ""},
     {{"--log-csv", "SHIP.SHP"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "--spreadsheet"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "--spreadsheet", "ship.shp"}, Out::kPipe, 0, Expect::kCsv, ""},
+    {{"--log-csv", "ship.shp", "--spreadsheet", "--spreadsheet"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: one FILE only after --log-csv, not also '--spreadsheet'\n") +
+         kUsageLine},
+    {{"--log-csv", "--spreadsheet"},
+     Out::kFull,
+     1,
+     Expect::kNothing,
+     "parvelt: cannot write the CSV to the output\n"},
     {{"--bogus"},
      Out::kPipe,
      2,
@@ -154,6 +168,16 @@ const Case kCases[] = {
      Expect::kNothing,
      "parvelt: missing.csv: No such file or directory\n"},
     {{"--labels", "."}, Out::kPipe, 1, Expect::kNothing, "parvelt: .: Is a directory\n"},
+    {{"--check-folder", "missing"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     "parvelt: missing: No such file or directory\n"},
+    {{"--check-folder", "a", "b"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: one DIR only after --check-folder, not also 'b'\n") + kUsageLine},
     {{"--log-csv", "missing.shp"},
      Out::kPipe,
      1,
@@ -209,6 +233,27 @@ TEST(CommandLine, EachLineGivesItsOutputStreamsAndStatus) {
         break;
     }
   }
+}
+
+// A log typed by someone who meant harm: the plain export keeps every text as it stands (it prints
+// again), the spreadsheet's puts an apostrophe before each cell a spreadsheet would run.
+TEST(CommandLine, TheSpreadsheetExportDefusesFormulas) {
+  TempDir dir;
+  dir.Write("ship.shp",
+            "\"01-04-2027\",\"10:00:00\",\"1\",\"=HYPERLINK(http://x.test)\",\"@SUM(1)\","
+            "\"-3, Rue A\",\"+1 555\",\"\tB3H\",\"a=b\"\r\n");
+  const ProcessResult plain = RunParvelt(dir, {"--log-csv"}, Out::kPipe);
+  const ProcessResult sheet = RunParvelt(dir, {"--log-csv", "--spreadsheet"}, Out::kPipe);
+  const std::string header =
+      "date,time,labels,company,address,city,province_state_country,postal_zip,comment\r\n";
+  EXPECT_EQ(plain.out, header +
+                           "2027-01-04,10:00:00,1,=HYPERLINK(http://x.test),@SUM(1),\"-3, Rue A\","
+                           "+1 555,\tB3H,a=b\r\n");
+  EXPECT_EQ(sheet.out,
+            header +
+                "2027-01-04,10:00:00,1,'=HYPERLINK(http://x.test),'@SUM(1),\"'-3, Rue A\","
+                "'+1 555,'\tB3H,a=b\r\n");
+  EXPECT_EQ(sheet.status, 0) << sheet.err;
 }
 
 // The help is read in a terminal of 80 columns and must name what a user sets and meets.
@@ -308,6 +353,39 @@ TEST(CommandLine, TheCsvOfALogInAFolderThatMayNotBeListed) {
   EXPECT_EQ(shut.status, 1);
   EXPECT_EQ(shut.err, "parvelt: sub/ship.shp: permission denied\n");
   EXPECT_EQ(shut.out, "");
+}
+
+// The folder check through the binary: a folder the stations can write is safe here, with every
+// line of the report; one its user may not write cannot have its locks tried and is not safe (as
+// root, the program runs as nobody).
+TEST(CommandLine, TheFolderCheckTriesALockWhereTheStationsWrite) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ProcessSetup setup;
+  setup.args = {PARVELT_BINARY, "--check-folder", dir.path()};
+  const ProcessResult writable = RunProcess(setup);
+  EXPECT_EQ(writable.status, 0) << writable.out << writable.err;
+  for (const char* line : {"folder: ", "\nfile system: ", "\nrecord locks: ",
+                           "\nlock test: a lock taken by one process here stopped another\n",
+                           "\nstations on several machines: safe: "}) {
+    EXPECT_NE(writable.out.find(line), std::string::npos) << line << " in " << writable.out;
+  }
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv to drop it";
+    setup.args.insert(setup.args.begin(),
+                      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  } else {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  }
+  const ProcessResult shut = RunProcess(setup);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  EXPECT_EQ(shut.status, 1) << shut.out << shut.err;
+  EXPECT_NE(shut.out.find("lock test: cannot make a file to lock: Permission denied\n"),
+            std::string::npos)
+      << shut.out;
+  EXPECT_NE(shut.out.find("stations on several machines: not safe: record locks do not work here"),
+            std::string::npos)
+      << shut.out;
 }
 
 }  // namespace

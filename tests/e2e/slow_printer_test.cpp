@@ -1,7 +1,7 @@
 // The real program with a printer that reads slowly: a FIFO whose reader (a thread of the test)
 // takes a few bytes at a time through a one-page pipe, as a dot-matrix printer does. While the job
-// runs the screen shows its progress and F9 at once; a reader that goes away is a printer fault,
-// and the program goes on.
+// runs the screen shows its progress and F9 at once, also while the printer takes nothing; a reader
+// that goes away is a printer fault, and the program goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -23,11 +23,13 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// Reads the FIFO `chunk` bytes every `gap`, and closes it for good after `closeAfter` bytes.
+// Reads the FIFO `chunk` bytes every `gap`, and closes it for good after `closeAfter` bytes; or
+// stops reading after `pauseAfter` bytes until Resume.
 class SlowReader {
  public:
-  SlowReader(const std::string& path, size_t chunk, milliseconds gap, size_t closeAfter = SIZE_MAX)
-      : chunk_(chunk), gap_(gap), closeAfter_(closeAfter) {
+  SlowReader(const std::string& path, size_t chunk, milliseconds gap, size_t closeAfter = SIZE_MAX,
+             size_t pauseAfter = SIZE_MAX)
+      : chunk_(chunk), gap_(gap), closeAfter_(closeAfter), pauseAfter_(pauseAfter) {
     mkfifo(path.c_str(), 0600);
     fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // tmux must not hold it
     if (fd_ >= 0) fcntl(fd_, F_SETPIPE_SZ, 4096);
@@ -39,6 +41,7 @@ class SlowReader {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
+  void Resume() { resumed_ = true; }
   std::string Bytes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return bytes_;
@@ -48,7 +51,13 @@ class SlowReader {
   void Run() {
     std::string buffer(chunk_, '\0');
     while (!stop_ && fd_ >= 0) {
-      const ssize_t n = read(fd_, buffer.data(), chunk_);
+      const size_t have = Bytes().size();
+      if (!resumed_ && have >= pauseAfter_) {
+        std::this_thread::sleep_for(gap_);
+        continue;
+      }
+      const size_t want = resumed_ ? chunk_ : std::min(chunk_, pauseAfter_ - have);
+      const ssize_t n = read(fd_, buffer.data(), want);
       if (n > 0) {
         std::lock_guard<std::mutex> lock(mutex_);
         bytes_.append(buffer, 0, static_cast<size_t>(n));
@@ -64,6 +73,8 @@ class SlowReader {
   size_t chunk_;
   milliseconds gap_;
   size_t closeAfter_;
+  size_t pauseAfter_;
+  std::atomic<bool> resumed_{false};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::string bytes_;
@@ -155,6 +166,48 @@ TEST_F(SlowPrinter, LogPrintoutShowsTheRecordBeingPrinted) {
       [&] { return tmux.Screen().find("Shipping Log Maintance") != std::string::npos; },
       std::chrono::seconds(30)))
       << tmux.Screen();
+  tmux.Keys({"q"});
+  ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  tmux.Keys({"q"});
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+}
+
+// A printer that takes 4 KB and then waits: all the while, the screen is that of the record being
+// printed (cleared, "Label No. n Shipped to:" and its company on row 1), not the log menu.
+TEST_F(SlowPrinter, LogPrintoutShowsItsRecordWhileThePrinterStalls) {
+  tmux.dir().Write("ship.shp", NumberedLog(300));
+  SlowReader reader(tmux.dir().Path("printer.fifo"), 256, milliseconds(5), SIZE_MAX, 4096);
+  Start(reader);
+  tmux.Keys({"C-a"});
+  ASSERT_TRUE(tmux.WaitForText("Shipping Log Maintance")) << tmux.Screen();
+  tmux.Keys({"p"});
+  ASSERT_TRUE(tmux.WaitFor([&] { return reader.Bytes().size() >= 4096; })) << tmux.Screen();
+  const auto recordShown = [&](int& number) {
+    const std::string screen = tmux.Screen();
+    const std::string row = screen.substr(0, screen.find('\n'));
+    if (row.rfind("Label No. ", 0) != 0) return false;
+    number = std::atoi(row.c_str() + 10);
+    return row.find("Shipped to:Company " + std::to_string(number)) != std::string::npos &&
+           screen.find("Maintance") == std::string::npos &&
+           screen.find("Selected") == std::string::npos;
+  };
+  // Once the pipe is full the program waits in its write; the screen then stays on one record.
+  int first = 0;
+  ASSERT_TRUE(tmux.WaitFor([&] {
+    int later = 0;
+    if (!recordShown(first)) return false;
+    std::this_thread::sleep_for(milliseconds(300));
+    return recordShown(later) && later == first;
+  })) << tmux.Screen();
+  EXPECT_EQ(reader.Bytes().size(), 4096U);
+  EXPECT_LT(first, 300);
+  reader.Resume();
+  ASSERT_TRUE(tmux.WaitFor(
+      [&] { return tmux.Screen().find("Shipping Log Maintance") != std::string::npos; },
+      std::chrono::seconds(30)))
+      << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor([&] { return Count(reader.Bytes(), "Logged Label Number") == 300; }))
+      << Count(reader.Bytes(), "Logged Label Number") << " records printed";
   tmux.Keys({"q"});
   ASSERT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
   tmux.Keys({"q"});

@@ -98,9 +98,14 @@ bool TmuxProgram::Start(const TmuxOptions& options) {
   // stops its threads at exit, and the SIGHUP and SIGCONT the kernel sends to an orphaned group
   // with stopped members throw away the stop the check waits for: the program spins for good
   // (10 of 94 hang-ups under a CPU load did so, none of 56 with the shell ignoring SIGHUP).
-  const std::string command = "trap '' HUP; env -i PATH=/usr/bin:/bin TERM=" + options.term +
-                              " LANG=" + options.locale + " LC_ALL=" + options.locale +
-                              " PARVELT_PRINTER=" + Quote(printer) + " " + options.prefix + " " +
+  // env -i keeps the program's environment to what a test chooses, but the mark of the tests
+  // (PARVELT_TEST_BUILD) goes through, so the leftover check knows the program for the tests'.
+  const char* mark = std::getenv("PARVELT_TEST_BUILD");
+  const std::string marked = mark == nullptr ? "" : " PARVELT_TEST_BUILD=" + Quote(mark);
+  const std::string command = "trap '' HUP; env -i PATH=/usr/bin:/bin" + marked +
+                              " TERM=" + options.term + " LANG=" + options.locale +
+                              " LC_ALL=" + options.locale + " PARVELT_PRINTER=" + Quote(printer) +
+                              " " + options.prefix + " " +
                               Quote(options.program.empty() ? PARVELT_BINARY : options.program) +
                               "; echo EXIT=$?; sleep 60";
   if (Tmux({"new-session", "-d", "-x", std::to_string(options.width), "-y",

@@ -189,6 +189,33 @@ TEST(KeyDecoder, OneByteCharacters) {
   EXPECT_EQ(Show(Decode("\xf8\xd8", false)), Show({Letter(U'\u00f8'), Letter(U'\u00d8')}));  // ø Ø
 }
 
+// LANG=C on a UTF-8 terminal: a whole UTF-8 sequence is still its one character, and bytes that
+// make none (cut short, overlong, a surrogate, or alone at the delay) keep the Latin-1 rule.
+TEST(KeyDecoder, Utf8SequencesWithoutAUtf8Locale) {
+  const DecodedKey capitalA = Decode("\xc3", false).at(0);  // Latin-1 capital A tilde, alone
+  EXPECT_EQ(Show(Decode("\xc3", false)), Show({capitalA}));
+  EXPECT_EQ(Show(Decode("r\xc3\xa9"
+                        "a",
+                        false)),
+            Show({Ch('r'), Ch(0x82), Ch('a')}));  // é
+  EXPECT_EQ(Show(Decode("\xc3\x87"
+                        "a",
+                        false)),
+            Show({Ch(0x80), Ch('a')}));                                   // Ç
+  EXPECT_EQ(Show(Decode("\xc5\x93", false)), Show({Letter(U'\u0153')}));  // œ
+  EXPECT_EQ(Show(Decode("\xc3"
+                        "a",
+                        false)),
+            Show({capitalA, Ch('a')}));
+  std::vector<DecodedKey> oneByOne;  // an overlong sequence: three Latin-1 bytes
+  for (std::string_view byte : {"\xe0", "\x80", "\xa3"}) {
+    for (const DecodedKey& key : Decode(byte, false)) oneByOne.push_back(key);
+  }
+  EXPECT_EQ(Show(Decode("\xe0\x80\xa3", false)), Show(oneByOne));
+  EXPECT_EQ(Show(Decode("\xe2\x82\xac", false)), Show({kRefused}));  // the euro sign: no PC key
+  EXPECT_EQ(Show(Decode("\x1b\xc3\xa9", false)), Show({kNone}));     // Alt with é
+}
+
 // A sequence split between two reads is one key while the second part comes within the delay.
 // The reader looks once more just before the second part comes: from the deadline on, that look
 // finds nothing and takes the open sequence as it stands.

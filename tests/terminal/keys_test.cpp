@@ -1,7 +1,8 @@
 // Keys as real terminals send them, through the real program in tmux at 80 x 25: Alt with keys
-// that are not letters, the keypad in application mode, a byte that is no character, modified
-// function keys, vt100's F9, keys with ESCDELAY=0, Escape twice, and keys typed while the window
-// is too small (Ctrl-C then ends the program), also when LINES and COLUMNS say otherwise.
+// that are not letters, the keypad in application mode, a byte that is no character, UTF-8 letters
+// under the C locale, modified function keys, vt100's F9, keys with ESCDELAY=0, Escape twice, and
+// keys typed while the window is too small (Ctrl-C then ends the program), also when LINES and
+// COLUMNS say otherwise.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,6 +55,22 @@ TEST_F(TmuxKeys, AltWithKeysThatAreNotLettersLeaveTheMenuRunning) {
   EXPECT_TRUE(tmux.MenuShown()) << tmux.Screen();
   tmux.Keys({"Escape"});  // alone, Escape still quits
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+// LANG=C over ssh or in a container, on a terminal that sends UTF-8: the two bytes of é are one
+// letter, folded to e as a field types it, not a Latin-1 capital A tilde and a sign.
+TEST_F(TmuxKeys, Utf8LettersUnderTheCLocaleTypeTheirLetter) {
+  StartAtMenu({.locale = "C"});
+  tmux.Keys({"l"});
+  ASSERT_TRUE(tmux.WaitForText("Enter Company Name  : ")) << tmux.Screen();
+  tmux.Type("Montr");
+  Bytes({"c3", "a9"});  // é
+  tmux.Type("al ");
+  Bytes({"c3", "87"});  // Ç
+  tmux.Type("a");
+  ASSERT_TRUE(tmux.WaitForText("Enter Company Name  : Montreal Ca")) << tmux.Screen();
+  tmux.Keys({"F3"});
+  ASSERT_TRUE(tmux.WaitForText("Company Address     : ")) << tmux.Screen();
 }
 
 TEST_F(TmuxKeys, KeypadTypesTheLabelCount) {
