@@ -27,15 +27,9 @@ namespace {
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
-bool IsPrintable(uint8_t code) { return code >= ' ' && code <= '~'; }
+constexpr char kEscape = 27;
 
-// What a key types into a text line; empty when it types nothing.
-std::string TypedInLine(Key key) {
-  if (key.letter != 0) return std::string(AsciiFold(key.letter));
-  if (IsPrintable(key.code)) return std::string(1, static_cast<char>(key.code));
-  if (key.code >= 0x80) return std::string(AsciiFold(Cp437ToUnicode(key.code)));
-  return {};
-}
+bool IsPrintable(uint8_t code) { return code >= ' ' && code <= '~'; }
 
 // What a key types into a digit field.
 std::string TypedInDigits(Key key) {
@@ -43,9 +37,21 @@ std::string TypedInDigits(Key key) {
   return std::string(1, static_cast<char>(key.code));
 }
 
-// The editor both EditLine and EditDigits run; only what a key types differs.
-void EditField(App& app, int maxLength, std::string_view fill, std::string (*typedBy)(Key),
-               std::string& text) {
+// The field drawn again from its text after a caller's hook changed it: the text, the shade
+// after it, the cursor behind the text.
+void RedrawField(App& app, int row, int col, int maxLength, char shade, const std::string& text) {
+  Locate(app, row, col);
+  WriteText(app, text);
+  WriteText(app,
+            std::string(static_cast<size_t>(std::max(maxLength - static_cast<int>(text.size()), 0)),
+                        shade));
+  Locate(app, row, col + static_cast<int>(text.size()));
+}
+
+// The editor both EditLine and EditDigits run; only what a key types differs, and the options
+// of the new prompts (none for the address screens' fields).
+FieldEnd EditField(App& app, int maxLength, std::string_view fill, std::string (*typedBy)(Key),
+                   std::string& text, const FieldOptions& options = {}) {
   text.clear();
   const int row = CursorRow(app);
   const int col = CursorCol(app);
@@ -55,9 +61,21 @@ void EditField(App& app, int maxLength, std::string_view fill, std::string (*typ
   for (;;) {
     const Key key = TakeKey(app);
     const int length = static_cast<int>(text.size());
-    if (key.code == kEnter && !text.empty()) {
-      WriteLine(app, std::string(static_cast<size_t>(std::max(maxLength - length, 0)), ' '));
-      return;
+    if (key.code == kEnter && (!text.empty() || options.mayBeEmpty)) {
+      const std::string blanks(static_cast<size_t>(std::max(maxLength - length, 0)), ' ');
+      options.endsLine ? WriteLine(app, blanks) : WriteText(app, blanks);
+      return FieldEnd::kEnter;
+    }
+    if (key.code == kEscape && options.escapeLeaves) return FieldEnd::kEscape;
+    if (options.hook && key.code == 0 && key.scan != 0) {
+      const HookResult result = options.hook(key, text);
+      if (result != HookResult::kNotTaken) RedrawField(app, row, col, maxLength, shade, text);
+      if (result == HookResult::kGoOn) continue;
+      if (result == HookResult::kDone) {
+        const int left = maxLength - static_cast<int>(text.size());
+        WriteLine(app, std::string(static_cast<size_t>(std::max(left, 0)), ' '));
+        return FieldEnd::kHook;
+      }
     }
     if (key.code == kBackspace && !text.empty()) {
       text.pop_back();
@@ -83,6 +101,24 @@ std::string KeyTextForm(const std::string& key) {
 }
 
 }  // namespace
+
+std::string TypedInLine(Key key) {
+  if (key.letter != 0) return std::string(AsciiFold(key.letter));
+  if (IsPrintable(key.code)) return std::string(1, static_cast<char>(key.code));
+  if (key.code >= 0x80) return std::string(AsciiFold(Cp437ToUnicode(key.code)));
+  return {};
+}
+
+FieldEnd EditLineWith(App& app, int maxLength, std::string_view fill, std::string& text,
+                      const FieldOptions& options) {
+  app.EraseEcho = "\x1D" + std::string(fill) + "\x1D";
+  return EditField(app, maxLength, fill, TypedInLine, text, options);
+}
+
+FieldEnd EditDigitsWith(App& app, int maxLength, std::string_view fill, std::string& text,
+                        const FieldOptions& options) {
+  return EditField(app, maxLength, fill, TypedInDigits, text, options);
+}
 
 void WaitKey(App& app, std::string& keyText) {
   keyText.clear();

@@ -69,8 +69,28 @@ void SetUpScreen(App& app) {
   WriteText(app, "to quit. ");
 }
 
-// Types item k into its slot; false when the line abandons the entry.
-bool EnterItem(App& app, Lines& shipTo, int k, bool correcting) {
+// The company line's field with F2 for a recall: a taken address fills slots 2 to 6 here and
+// its company the line; recalled says so.
+void EditCompany(App& app, const AddressSource& recall, Lines& shipTo, std::string& text,
+                 bool& recalled) {
+  const LineField field{CursorRow(app), CursorCol(app), kShipToLimits[0]};
+  FieldOptions options;
+  options.hook = [&](Key key, std::string& line) {
+    if (key.scan != kScanF2) return HookResult::kNotTaken;
+    std::array<std::string, 6> chosen;
+    if (!RecallAddress(app, recall, field, line, chosen)) return HookResult::kGoOn;
+    line = chosen[0];
+    for (size_t k = 1; k < chosen.size(); ++k) shipTo[k + 1] = chosen[k];
+    recalled = true;
+    return HookResult::kDone;
+  };
+  EditLineWith(app, field.maxLength, app.FillChar, text, options);
+}
+
+// Types item k into its slot; false when the line abandons the entry. recalled is set when F2
+// on the company line took an earlier address (every slot is then filled).
+bool EnterItem(App& app, Lines& shipTo, int k, bool correcting, const AddressSource& recall,
+               bool& recalled) {
   const Item& item = kItems[static_cast<size_t>(k - 1)];
   if (correcting) {
     Locate(app, 22, 15);
@@ -84,7 +104,11 @@ bool EnterItem(App& app, Lines& shipTo, int k, bool correcting) {
     WriteText(app, item.prompt);
   }
   std::string text;
-  EditLine(app, item.maxLength, app.FillChar, text);
+  if (k == 1 && recall) {
+    EditCompany(app, recall, shipTo, text, recalled);
+  } else {
+    EditLine(app, item.maxLength, app.FillChar, text);
+  }
   shipTo[static_cast<size_t>(k)] = text;
   return !IsEndLine(text);
 }
@@ -125,17 +149,18 @@ bool IsEndLine(std::string_view text) {
   return upper == "END";
 }
 
-void EnterShipTo(App& app, Lines& shipTo, const Lines& from) {
+void EnterShipTo(App& app, Lines& shipTo, const Lines& from, const AddressSource& recall) {
   SetUpScreen(app);
-  for (int k = 1; k <= static_cast<int>(kItems.size()); ++k) {
-    if (!EnterItem(app, shipTo, k, false)) return;
+  bool recalled = false;
+  for (int k = 1; k <= static_cast<int>(kItems.size()) && !recalled; ++k) {
+    if (!EnterItem(app, shipTo, k, false, recall, recalled)) return;
   }
   // From here on every item is a correction, typed at row 22.
   for (;;) {
     if (LabelIsRight(app, shipTo, from)) break;
     const int k = ChooseItem(app);
     if (k == 0) break;
-    if (!EnterItem(app, shipTo, k, true)) return;
+    if (!EnterItem(app, shipTo, k, true, recall, recalled)) return;
   }
   WriteAt(app, 24, 17, std::string(35, ' '));
 }

@@ -88,11 +88,15 @@ std::string LabelLine(const Lines& from, const Lines& to, int line, int number, 
 }
 
 void PrintLabels(App& app, const std::string& labelCount) {
+  const int total = LabelTotal(labelCount);
+  PrintLabels(app, 1, total, total);
+}
+
+void PrintLabels(App& app, int first, int last, int total) {
   ClearScreen(app);
   PrinterChannel printer;
   OpenPrinter(app, printer);
-  const int total = LabelTotal(labelCount);
-  for (int number = 1; number <= total; ++number) PrintLabel(app, printer, number, total);
+  for (int number = first; number <= last; ++number) PrintLabel(app, printer, number, total);
   ClosePrinter(app, printer);
 }
 

@@ -18,6 +18,9 @@ std::string LabelLine(const Lines& from, const Lines& to, int line, int number, 
                       bool numbering);
 
 void PrintLabels(App& app, const std::string& labelCount);
+// Labels first to last of a run of total, as PrintLabels prints them (a reprint of one label, or
+// of them all, numbered as in the run).
+void PrintLabels(App& app, int first, int last, int total);
 void FillSampleLabel(Lines& shipTo);
 
 }  // namespace parvelt

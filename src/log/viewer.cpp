@@ -9,10 +9,13 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "log/find.h"
 #include "log/logfile.h"
 #include "log/record.h"
 #include "log/record_index.h"
+#include "log/reprint.h"
 #include "shell/channels.h"
 #include "shell/errortrap.h"
 
@@ -100,11 +103,6 @@ void ShowValues(App& app, long current, const LogRecord& record) {
   WriteLine(app, to[5]);
 }
 
-// Keys are compared upper-cased; an extended key comes as code 0.
-char ReadUpperKey(App& app) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(ReadChar(app))));
-}
-
 // Closes and reads from the start up to the record wanted (at least the first).
 // The count's index makes that a seek and a short read while the log is unchanged.
 void Reread(App& app, InputChannel& log, long& current, LogRecord& record,
@@ -114,6 +112,66 @@ void Reread(App& app, InputChannel& log, long& current, LogRecord& record,
   OpenInput(app, log, kLogName);
   SkipToRecord(app, log, kRecordItems, current, index);
   ReadLogRecord(app, log, record);
+}
+
+// What the viewer has in hand between two keys.
+struct View {
+  InputChannel& log;
+  long& current;
+  long total;
+  LogRecord& record;
+  const RecordIndex& index;
+  std::string lastFind;
+  bool noted = false;  // row 24 holds a prompt's or a note's text
+};
+
+// Shows record number at, read afresh as B shows one.
+void ShowRecord(App& app, View& view, long at) {
+  view.current = at;
+  Reread(app, view.log, view.current, view.record, view.index);
+  ClearValues(app);
+  ShowValues(app, view.current, view.record);
+}
+
+void Find(App& app, View& view, FindWay way) {
+  const long found = FindFromViewer(app, way, view.lastFind, view.current, view.total, view.index);
+  view.noted = true;
+  if (found != 0) ShowRecord(app, view, found);
+}
+
+void Reprint(App& app, View& view) {
+  view.noted = true;
+  if (!ReprintLabels(app, view.record.labels)) return;
+  ClearScreen(app);
+  SetColors(app, Role::kText);
+  DrawForm(app, view.total);
+  ClearValues(app);
+  ShowValues(app, view.current, view.record);
+  view.noted = false;
+}
+
+// Reads keys until one of those the viewer always had: Home, End, F2, "/", "?" and R act here
+// on the record on screen and the next key is read; any other key goes back upper-cased.
+char ReadViewerKey(App& app, View& view) {
+  for (;;) {
+    const Key key = TakeKey(app);
+    if (std::exchange(view.noted, false)) ClearViewerRow(app);
+    const bool extended = key.code == 0;
+    const char upper = static_cast<char>(std::toupper(key.code));
+    if (extended && key.scan == kScanHome) {
+      ShowRecord(app, view, 1);
+    } else if (extended && key.scan == kScanEnd) {
+      ShowRecord(app, view, view.total);
+    } else if ((extended && key.scan == kScanF2) || upper == '/') {
+      Find(app, view, FindWay::kForward);
+    } else if (upper == '?') {
+      Find(app, view, FindWay::kBackward);
+    } else if (upper == 'R') {
+      Reprint(app, view);
+    } else {
+      return upper;
+    }
+  }
 }
 
 // Only reached when the log holds no record; the cursor stands right after the total.
@@ -136,13 +194,14 @@ void ViewLog(App& app) {
   OpenInput(app, log, kLogName);
   LogRecord record;
   long current = 0;
+  View view{log, current, total, record, index, {}};
   for (;;) {
     if (AtEnd(app, log)) return EndOfFile(app, log);
     ClearValues(app);
     ++current;
     ReadLogRecord(app, log, record);
     ShowValues(app, current, record);
-    char key = ReadUpperKey(app);
+    char key = ReadViewerKey(app, view);
     // B and a key at the last record show a record read afresh; any other key reads on.
     while (key == 'Q' || key == 'B' || current == total) {
       if (key == 'Q') return CloseInput(app, log);
@@ -150,7 +209,7 @@ void ViewLog(App& app) {
       Reread(app, log, current, record, index);
       ClearValues(app);
       ShowValues(app, current, record);
-      key = ReadUpperKey(app);
+      key = ReadViewerKey(app, view);
     }
   }
 }

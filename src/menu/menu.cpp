@@ -12,6 +12,7 @@
 #include "labels/datetext.h"
 #include "labels/preview.h"
 #include "labels/printing.h"
+#include "log/address_book.h"
 #include "log/logfile.h"
 #include "log/maintenance.h"
 #include "shell/commands.h"
@@ -68,7 +69,7 @@ void ReturnAddress(App& app) {
 
 void ShipToLabel(App& app) {
   DisarmIdleTimer(app);
-  EnterShipTo(app, app.ShipToLines, app.FromLines);
+  EnterShipTo(app, app.ShipToLines, app.FromLines, LoadLogAddresses);
   if (std::any_of(app.ShipToLines.begin() + 1, app.ShipToLines.end(),
                   [](const std::string& line) { return IsEndLine(line); }))
     return;

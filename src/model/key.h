@@ -20,6 +20,7 @@ constexpr Key ExtendedKey(uint8_t scan) { return Key{0, scan}; }
 constexpr Key LetterKey(char32_t letter) { return Key{0, 0, letter}; }
 
 inline constexpr uint8_t kScanShiftTab = 15;
+inline constexpr uint8_t kScanF2 = 60;
 inline constexpr uint8_t kScanF3 = 61;
 inline constexpr uint8_t kScanF5 = 63;
 inline constexpr uint8_t kScanF6 = 64;

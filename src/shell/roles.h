@@ -38,6 +38,12 @@ enum class Role {
   kStatusClock,      // the clock on the status row
   kStatusNumbering,  // "Package Numbering is " and ON or OFF on the status row
   kError,            // a failure the error trap reports in place ("No Log File Exists")
+  kRecallFrame,      // the box of earlier addresses over the Ship-To screen
+  kRecallText,       // an earlier address in that box, and its count and keys
+  kRecallChosen,     // the address Enter would take
+  kRecallNote,       // no log, no match: what the box says instead of addresses
+  kFindPrompt,       // the viewer's questions on row 24 (a text to find, labels to reprint)
+  kFindNote,         // what a find or a reprint says on row 24 (went round, not found)
   kCount,            // not a role: the number of roles
 };
 
@@ -79,6 +85,12 @@ inline constexpr std::array<RoleColors, static_cast<size_t>(Role::kCount)> kTabl
     {Role::kStatusClock, {kBrown, kBlack}},
     {Role::kStatusNumbering, {kLightRed, kBlack}},
     {Role::kError, {kRed, kBlack}},
+    {Role::kRecallFrame, {kLightGreen, kBlack}},
+    {Role::kRecallText, {kGreen, kBlack}},
+    {Role::kRecallChosen, {kBlack, kGreen}},
+    {Role::kRecallNote, {kLightRed, kBlack}},
+    {Role::kFindPrompt, {kLightMagenta, kBlack}},
+    {Role::kFindNote, {kYellow, kBlack}},
 }};
 
 // The table is read by index: every role must sit at its own number (a role left out leaves an
