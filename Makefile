@@ -11,7 +11,8 @@ JOBS    ?= $(shell nproc)
 FUZZ    ?= build-fuzz
 TIDY    ?= build-tidy
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout log_csv key_decoder
+FUZZ_TARGETS := item_reader item_skipper from_address log_viewer log_printout log_csv key_decoder \
+                label_file
 FUZZ_CC  ?= $(shell command -v clang 2>/dev/null || command -v clang-14)
 FUZZ_CXX ?= $(shell command -v clang++ 2>/dev/null || command -v clang++-14)
 

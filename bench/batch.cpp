@@ -2,10 +2,11 @@
 // number of log appends alone. Every row of a batch ends with an fsync of the log, so the appends
 // are its floor; the goal is a batch at most 1.2 times that. The two are run in turn, so that
 // whatever else the machine does falls on both alike, and the medians are compared.
-// Usage: batch [rows] [runs] [folder]; 10,000 rows, 3 runs each, a fresh folder in /tmp that is
+// Usage: batch [rows] [runs] [folder]; 100,000 rows, 3 runs each, a fresh folder in /tmp that is
 // removed afterwards.
 #include "batch/batch.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +46,23 @@ std::string Fresh(const std::string& dir) {
   return dir;
 }
 
-double TimeBatch(const std::string& dir, const std::string& file, int rows) {
+long PeakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+double TimeBatch(const std::string& dir, const std::string& file, int rows, bool mapped = false) {
   parvelt::SystemClock clock;
   parvelt::BatchSettings settings;
+  if (mapped) {
+    std::string why;
+    for (const char* c :
+         {"company=Firm|Person", "address=Street+Unit", "city=Town",
+          "province_state_country=Region+Country", "postal_zip=Zip", "comment=Note"}) {
+      settings.format.columns.Add(c, why);
+    }
+  }
   settings.file = file;
   settings.dataDir = Fresh(dir);
   settings.printerTarget = dir + "/printer.prn";
@@ -87,7 +102,7 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rows = argc > 1 ? std::atoi(argv[1]) : 10'000;
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 100'000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   std::string dir = argc > 3 ? argv[3] : "";
   const bool ownDir = dir.empty();
@@ -104,16 +119,33 @@ int main(int argc, char** argv) {
   }
   const std::string file = dir + "/labels.csv";
   Write(file, csv);
-  std::vector<double> batch, appends;
+  // The same rows as a shop's export: other columns around them, the address in two, a mapping.
+  csv = "Order,Email,Firm,Person,Street,Unit,Town,Region,Country,Zip,Note,Total\r\n";
+  for (int i = 0; i < rows; ++i) {
+    csv += "#" + std::to_string(1000 + i) +
+           ",a@example.com,Northern Supply Ltd.,Jane Doe,45 Harbour Road,,Halifax,Nova Scotia,,"
+           "B3H 1A1,\"Fragile, this side up\",12.50\r\n";
+  }
+  const std::string shop = dir + "/shop.csv";
+  Write(shop, csv);
+  csv = std::string();
+  std::vector<double> batch, mapped, appends;
+  long peakBefore = PeakKb(), peakMapped = 0;
   for (int i = 0; i < runs; ++i) {
     batch.push_back(TimeBatch(dir + "/batch", file, rows));
+    mapped.push_back(TimeBatch(dir + "/mapped", shop, rows, true));
+    peakMapped = std::max(peakMapped, PeakKb());
     appends.push_back(TimeAppends(dir + "/appends", rows));
   }
   if (ownDir) std::filesystem::remove_all(dir);
-  const double b = Median(batch), a = Median(appends);
+  const double b = Median(batch), m = Median(mapped), a = Median(appends);
   std::printf(
       "Batch of %d rows into a file printer against %d log appends alone, medians of %d runs "
       "in turn: %.2f s / %.2f s, ratio %.2f (goal <= 1.2)\n",
       rows, rows, runs, b, a, b / a);
-  return b / a <= 1.2 ? 0 : 1;
+  std::printf(
+      "The same rows as a shop's export with a mapping: %.2f s / %.2f s, ratio %.2f (goal <= "
+      "1.2); peak memory %ld kB, %ld kB more than before the batches\n",
+      m, a, m / a, peakMapped, peakMapped - peakBefore);
+  return b / a <= 1.2 && m / a <= 1.2 ? 0 : 1;
 }

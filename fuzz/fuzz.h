@@ -19,6 +19,7 @@ int FuzzLogViewer(const uint8_t* data, size_t size);
 int FuzzLogPrintout(const uint8_t* data, size_t size);
 int FuzzLogCsv(const uint8_t* data, size_t size);
 int FuzzKeyDecoder(const uint8_t* data, size_t size);
+int FuzzLabelFile(const uint8_t* data, size_t size);
 
 struct Target {
   const char* name;  // also the folder of its seeds under fuzz/corpus/
@@ -28,7 +29,7 @@ inline constexpr Target kTargets[] = {
     {"item_reader", FuzzItemReader},   {"item_skipper", FuzzItemSkipper},
     {"from_address", FuzzFromAddress}, {"log_viewer", FuzzLogViewer},
     {"log_printout", FuzzLogPrintout}, {"log_csv", FuzzLogCsv},
-    {"key_decoder", FuzzKeyDecoder},
+    {"key_decoder", FuzzKeyDecoder},   {"label_file", FuzzLabelFile},
 };
 
 using FailureHandler = void (*)(const char* what);

@@ -1,4 +1,5 @@
 // Wires the real clock, terminal, data folder and printer to the program and runs it.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +16,8 @@
 #include "base/clock.h"
 #include "base/signals.h"
 #include "batch/batch.h"
+#include "batch/shown.h"
+#include "batch/text_encoding.h"
 #include "files/folder_check.h"
 #include "files/io.h"
 #include "log/csvexport.h"
@@ -28,6 +31,9 @@ namespace {
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
     "                | --labels FILE [--check] [--no-numbering]\n"
+    "                  [--column NAME=SPEC]... [--columns FILE|shopify|woocommerce]\n"
+    "                  [--delimiter C] [--encoding SET]\n"
+    "                  [--skip-logged | --allow-repeats]\n"
     "                | --check-folder [DIR]]\n";
 
 constexpr const char* kHelpText =
@@ -67,6 +73,21 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
+    "  --column NAME=SPEC  with --labels: where a field comes from: a header name,\n"
+    "                    A+B joined with \", \", A|B the first not blank; other\n"
+    "                    columns are then ignored; order=COLUMN makes one label\n"
+    "                    run an order of several rows\n"
+    "  --columns FILE    the same, one a line (# comments); shopify and woocommerce\n"
+    "                    are built in for those shops' order exports\n"
+    "  --delimiter C     , ; or tab (default: the one the header line uses)\n"
+    "  --encoding SET    utf-8 (default), windows-1252 or latin1\n"
+    "  --skip-logged     leaves out rows logged today already (resumes a batch\n"
+    "                    a fault stopped); --allow-repeats prints them again;\n"
+    "                    without either such repeats refuse the batch\n"
+    "  A shop's export mapped and printed:\n"
+    "    parvelt --labels orders_export.csv --columns shopify --check\n"
+    "    parvelt --labels orders_export.csv --columns shopify\n"
+    "  Limits: 1,000,000 rows, 1 GB, 64 KB a line; a pipe is kept in TMPDIR.\n"
     "  --check-folder [DIR]\n"
     "                    says whether stations on several machines can share the\n"
     "                    folder DIR (default the current one): its file system,\n"
@@ -100,7 +121,8 @@ constexpr const char* kHelpText =
     "reading it fails.\n"
     "--labels: 0 all printed and logged; 1 nothing printed (a bad file or row, no\n"
     "from.shp); 3 a printer fault stopped it, the failed row not logged; 4 a row\n"
-    "printed but not logged; 128 + the signal when stopped by one after its row.\n"
+    "printed but not logged; 128 + the signal when stopped by one after its row\n"
+    "(or at once while it waits for its input).\n"
     "\n"
     "Parvelt is free software under the MIT licence, whose text is installed as\n"
     "  " PARVELT_LICENCE_FILE "\n";
@@ -110,37 +132,122 @@ enum class Mode { kHelp, kVersion, kLogCsv, kLabels, kCheckFolder, kBad };
 struct CommandLine {
   Mode mode = Mode::kBad;
   std::string file;  // --log-csv FILE, --labels FILE
-  bool check = false;
-  bool numbering = true;
+  parvelt::BatchSettings batch;
   bool spreadsheet = false;  // --log-csv --spreadsheet
   std::string error;         // why the line was refused
 };
 
-// --labels FILE with --check and --no-numbering in any order around it, each at most once.
+// The options that go with --labels and take a value.
+constexpr std::string_view kValued[] = {"--labels", "--column", "--columns", "--delimiter",
+                                        "--encoding"};
+
+bool TakesValue(std::string_view arg) {
+  for (std::string_view name : kValued) {
+    if (arg == name) return true;
+  }
+  return false;
+}
+
+// The value of --delimiter: the character itself, or its name.
+bool DelimiterNamed(std::string_view value, char& delimiter) {
+  if (value == "," || value == "comma") {
+    delimiter = ',';
+  } else if (value == ";" || value == "semicolon") {
+    delimiter = ';';
+  } else if (value == "\t" || value == "\\t" || value == "tab") {
+    delimiter = '\t';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One option of a --labels line with its value; false, with the reason in the line.
+bool TakeValued(std::string_view arg, const std::string& value, bool& haveFile, bool& haveColumns,
+                CommandLine& line) {
+  parvelt::BatchSettings& batch = line.batch;
+  std::string why;
+  if (arg == "--labels" && !haveFile) {
+    haveFile = true;
+    line.file = value;
+    return true;
+  }
+  if (arg == "--column") {
+    if (batch.format.columns.Add(value, why)) return true;
+    line.error = "--column " + why;
+    return false;
+  }
+  if (arg == "--columns" && !haveColumns) {
+    haveColumns = true;
+    parvelt::ColumnMap given = batch.format.columns;  // --column before --columns still counts
+    if (!parvelt::LoadColumns(value, batch.format.columns, why)) {
+      line.error = why;
+      return false;
+    }
+    for (size_t f = 0; f < given.specs.size(); ++f) {
+      if (given.specs[f]) batch.format.columns.specs[f] = given.specs[f];
+    }
+    return true;
+  }
+  if (arg == "--delimiter" && batch.format.delimiter == 0) {
+    if (DelimiterNamed(value, batch.format.delimiter)) return true;
+    line.error = "--delimiter takes , ; or tab, not '" + parvelt::Shown(value) + "'";
+    return false;
+  }
+  if (arg == "--encoding") {
+    if (const auto encoding = parvelt::EncodingNamed(value)) {
+      batch.format.encoding = *encoding;
+      return true;
+    }
+    line.error =
+        "--encoding takes utf-8, windows-1252 or latin1, not '" + parvelt::Shown(value) + "'";
+    return false;
+  }
+  line.error = "unknown or repeated argument '" + std::string(arg) + "' with --labels";
+  return false;
+}
+
+// A switch of a --labels line, each at most once; false for any other argument.
+bool TakeSwitch(std::string_view arg, parvelt::BatchSettings& batch) {
+  using parvelt::Repeats;
+  if (arg == "--check" && !batch.check) {
+    batch.check = true;
+  } else if (arg == "--no-numbering" && batch.numbering) {
+    batch.numbering = false;
+  } else if (arg == "--skip-logged" && batch.repeats == Repeats::kRefuse) {
+    batch.repeats = Repeats::kSkip;
+  } else if (arg == "--allow-repeats" && batch.repeats == Repeats::kRefuse) {
+    batch.repeats = Repeats::kAllow;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --labels FILE with its options in any order around it.
 CommandLine ParseLabels(int argc, char** argv) {
   CommandLine line;
-  bool haveFile = false;
+  bool haveFile = false, haveColumns = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--labels" && !haveFile && i + 1 < argc) {
-      line.file = argv[++i];
-      haveFile = true;
-    } else if (arg == "--check" && !line.check) {
-      line.check = true;
-    } else if (arg == "--no-numbering" && line.numbering) {
-      line.numbering = false;
-    } else if (arg == "--labels" && !haveFile) {
-      line.error = "--labels needs a FILE (- for standard input)";
-      return line;
-    } else {
-      line.error = std::string("unknown or repeated argument '") + argv[i] + "' with --labels";
+    if (TakeSwitch(arg, line.batch)) continue;
+    if (!TakesValue(arg)) {
+      line.error =
+          std::string("unknown or repeated argument '") + parvelt::Shown(arg) + "' with --labels";
       return line;
     }
+    if (i + 1 >= argc) {
+      line.error = arg == "--labels" ? "--labels needs a FILE (- for standard input)"
+                                     : std::string(arg) + " needs a value";
+      return line;
+    }
+    if (!TakeValued(arg, argv[++i], haveFile, haveColumns, line)) return line;
   }
   if (!haveFile) {
-    line.error = "--check and --no-numbering go with --labels FILE";
+    line.error = "--check, --no-numbering and the other batch options go with --labels FILE";
     return line;
   }
+  line.batch.file = line.file;
   line.mode = Mode::kLabels;
   return line;
 }
@@ -148,7 +255,10 @@ CommandLine ParseLabels(int argc, char** argv) {
 bool MentionsLabels(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--labels" || arg == "--check" || arg == "--no-numbering") return true;
+    if (TakesValue(arg) || arg == "--check" || arg == "--no-numbering" || arg == "--skip-logged" ||
+        arg == "--allow-repeats") {
+      return true;
+    }
   }
   return false;
 }
@@ -222,17 +332,21 @@ int CloseOutput(int status) {
   return 1;
 }
 
+int TerminalColumns() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
 int RunLabels(const CommandLine& line) {
   parvelt::InstallBatchSignalHandlers();
   std::ios::sync_with_stdio(false);
   const char* printer = std::getenv("PARVELT_PRINTER");
-  parvelt::BatchSettings settings;
-  settings.file = line.file;
-  settings.check = line.check;
-  settings.numbering = line.numbering;
+  parvelt::BatchSettings settings = line.batch;
   settings.printerTarget = printer ? printer : "";
   parvelt::SystemClock clock;
-  parvelt::BatchStreams streams{std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+  parvelt::BatchStreams streams(std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  streams.inFd = STDIN_FILENO;
+  streams.errColumns = TerminalColumns;
   try {
     return parvelt::RunLabelBatch(settings, clock, streams, parvelt::BatchStopSignal);
   } catch (const std::exception& e) {

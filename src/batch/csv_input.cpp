@@ -1,110 +1,196 @@
 #include "batch/csv_input.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace parvelt {
 
 namespace {
 
-// Walks the text a record at a time; at is the byte, line the line of the file it is on.
-class CsvScanner {
- public:
-  explicit CsvScanner(std::string_view text) : text_(text) {}
+constexpr size_t kBlock = 64 * 1024;
 
-  bool AtEnd() const { return at_ >= text_.size(); }
-  long Line() const { return line_; }
-
-  // One record; false at a fault, which is then filled in.
-  bool Next(CsvRecord& record, CsvFault& fault) {
-    record.line = line_;
-    record.fields.clear();
-    for (;;) {
-      std::string field;
-      const bool quoted = at_ < text_.size() && text_[at_] == '"';
-      if (quoted ? !Quoted(field, fault) : !Plain(field, fault)) return false;
-      record.fields.push_back(std::move(field));
-      if (AtEnd()) return true;
-      if (text_[at_] == ',') {
-        ++at_;
-        continue;
-      }
-      if (EndOfLine()) return true;
-      fault = {line_,
-               "text after the closing quote of field " + std::to_string(record.fields.size())};
-      return false;
-    }
+bool Empty(const CsvRecord& record, size_t used) {
+  for (size_t i = 0; i < used; ++i) {
+    if (!record.fields[i].empty()) return false;
   }
-
-  // Passes over an empty line; true when there was one.
-  bool SkipEmptyLine() { return EndOfLine(); }
-
- private:
-  // A line end at the position, taken: CR LF or LF.
-  bool EndOfLine() {
-    if (text_.compare(at_, 2, "\r\n") == 0) {
-      at_ += 2;
-    } else if (at_ < text_.size() && text_[at_] == '\n') {
-      ++at_;
-    } else {
-      return false;
-    }
-    ++line_;
-    return true;
-  }
-
-  bool Plain(std::string& field, CsvFault& fault) {
-    const size_t start = at_;
-    while (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n') {
-      if (text_[at_] == '"') {
-        fault = {line_, "a quote inside a field that does not begin with one"};
-        return false;
-      }
-      ++at_;
-    }
-    field.assign(text_.substr(start, at_ - start));
-    if (!field.empty() && field.back() == '\r' && at_ < text_.size() && text_[at_] == '\n') {
-      field.pop_back();
-      --at_;  // the CR belongs to the line end
-    }
-    return true;
-  }
-
-  bool Quoted(std::string& field, CsvFault& fault) {
-    const long opened = line_;
-    ++at_;
-    for (;;) {
-      const size_t quote = text_.find('"', at_);
-      if (quote == std::string_view::npos) {
-        fault = {opened, "a quoted field that is never closed"};
-        return false;
-      }
-      const std::string_view part = text_.substr(at_, quote - at_);
-      for (char ch : part) line_ += ch == '\n';
-      field += part;
-      at_ = quote + 1;
-      if (at_ < text_.size() && text_[at_] == '"') {
-        field += '"';
-        ++at_;
-        continue;
-      }
-      return true;
-    }
-  }
-
-  std::string_view text_;
-  size_t at_ = 0;
-  long line_ = 1;
-};
+  return true;
+}
 
 }  // namespace
 
-bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault) {
-  CsvScanner scanner(text);
-  while (!scanner.AtEnd()) {
-    if (scanner.SkipEmptyLine()) continue;
-    CsvRecord record;
-    if (!scanner.Next(record, fault)) return false;
-    records.push_back(std::move(record));
+long StringSource::Read(char* to, size_t size, std::string& /*why*/) {
+  const size_t n = std::min(size, text_.size());
+  std::memcpy(to, text_.data(), n);
+  text_.remove_prefix(n);
+  return static_cast<long>(n);
+}
+
+// More bytes at the end of the buffer, what has been taken dropped once it is half of it.
+bool CsvReader::Fill() {
+  if (ended_ || Faulted()) return false;
+  if (at_ > 0 && at_ * 2 >= buffer_.size()) {
+    buffer_.erase(0, at_);
+    at_ = 0;
   }
+  static thread_local std::string raw, text;
+  raw.resize(kBlock);
+  std::string why;
+  const long n = source_.Read(raw.data(), raw.size(), why);
+  if (n <= 0) {
+    ended_ = true;
+    if (n < 0) Stop(0, why);
+    return false;
+  }
+  std::string_view bytes(raw.data(), static_cast<size_t>(n));
+  if (!started_) {
+    started_ = true;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a spreadsheet's mark
+  }
+  bytesRead_ += n;
+  if (bytesRead_ > kInputMost) {
+    return Stop(line_, "more than " + std::to_string(kInputMost) +
+                           " bytes (1 GB), the most a batch reads: split the file");
+  }
+  ToUtf8(encoding_, bytes, text);
+  buffer_ += text;
   return true;
+}
+
+int CsvReader::Peek() {
+  while (at_ >= buffer_.size()) {
+    if (!Fill()) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[at_]);
+}
+
+// The byte taken, counted against the limits of a line and a record.
+int CsvReader::Get() {
+  const int ch = Peek();
+  if (ch < 0) return ch;
+  ++at_;
+  if (ch == '\n') {
+    ++line_;
+    lineBytes_ = 0;
+  } else if (++lineBytes_ > kLineMost) {
+    Stop(line_, "longer than " + std::to_string(kLineMost) +
+                    " bytes (64 KB), the most a line may hold; nothing past it is read");
+    return -1;
+  }
+  if (++recordBytes_ > kLineMost + 2) {
+    Stop(line_, "a record longer than " + std::to_string(kLineMost) +
+                    " bytes (64 KB), the most one may hold; nothing past it is read");
+    return -1;
+  }
+  return ch;
+}
+
+bool CsvReader::Stop(long line, std::string what) {
+  if (!Faulted()) fault_ = {line, std::move(what)};
+  ended_ = true;
+  return false;
+}
+
+char CsvReader::FindDelimiter() {
+  while (!ended_ && buffer_.find('\n', at_) == std::string::npos && buffer_.size() < kLineMost) {
+    Fill();
+  }
+  const size_t end = std::min(buffer_.find('\n', at_), buffer_.size());
+  std::array<size_t, 3> counts{};
+  static constexpr std::array<char, 3> kCandidates{',', ';', '\t'};
+  bool quoted = false;
+  for (size_t i = at_; i < end; ++i) {
+    quoted = quoted != (buffer_[i] == '"');
+    for (size_t c = 0; c < kCandidates.size(); ++c)
+      counts[c] += !quoted && buffer_[i] == kCandidates[c];
+  }
+  const size_t best =
+      static_cast<size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  return counts[best] > 0 ? kCandidates[best] : ',';
+}
+
+// A line end at the position, taken: CR LF or LF.
+bool CsvReader::AtLineEnd() {
+  const int ch = Peek();
+  if (ch == '\n') return Get() >= 0;
+  if (ch != '\r') return false;
+  if (at_ + 1 >= buffer_.size()) Fill();
+  if (at_ + 1 < buffer_.size() && buffer_[at_ + 1] == '\n') {
+    Get();
+    return Get() >= 0;
+  }
+  return false;
+}
+
+bool CsvReader::Plain(std::string& field) {
+  for (int ch = Peek(); ch >= 0 && ch != delimiter_ && ch != '\n'; ch = Peek()) {
+    if (ch == '"') return Stop(line_, "a quote inside a field that does not begin with one");
+    if (ch == '\r') {
+      if (at_ + 1 >= buffer_.size()) Fill();
+      if (at_ + 1 < buffer_.size() && buffer_[at_ + 1] == '\n') break;  // the line's end
+    }
+    if (Get() < 0) return false;
+    field += static_cast<char>(ch);
+  }
+  return !Faulted();
+}
+
+bool CsvReader::Quoted(std::string& field, size_t fieldNumber) {
+  const long opened = line_;
+  Get();
+  for (;;) {
+    const int ch = Get();
+    if (ch < 0) return Faulted() ? false : Stop(opened, "a quoted field that is never closed");
+    if (ch != '"') {
+      field += static_cast<char>(ch);
+      continue;
+    }
+    if (Peek() != '"') break;
+    Get();
+    field += '"';
+  }
+  const int next = Peek();
+  if (next < 0 || next == delimiter_ || next == '\n' || next == '\r') return !Faulted();
+  return Stop(line_, "text after the closing quote of field " + std::to_string(fieldNumber));
+}
+
+bool CsvReader::ReadRecord(CsvRecord& record, size_t& used) {
+  record.line = line_;
+  recordBytes_ = 0;
+  used = 0;
+  for (;;) {
+    if (record.fields.size() <= used) record.fields.emplace_back();
+    std::string& field = record.fields[used++];
+    field.clear();
+    if (!(Peek() == '"' ? Quoted(field, used) : Plain(field))) return false;
+    const int ch = Peek();
+    if (ch < 0) return !Faulted();
+    if (ch == delimiter_) {
+      Get();
+      continue;
+    }
+    if (AtLineEnd()) return true;
+    return Stop(line_, "text after the closing quote of field " + std::to_string(used));
+  }
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+  while (!Faulted() && Peek() >= 0) {
+    size_t used = 0;
+    if (!ReadRecord(record, used)) return false;
+    record.fields.resize(used);
+    if (!Empty(record, used)) return true;
+  }
+  return false;
+}
+
+bool ParseCsv(std::string_view text, std::vector<CsvRecord>& records, CsvFault& fault) {
+  StringSource source(text);
+  CsvReader reader(source, TextEncoding::kUtf8);
+  CsvRecord record;
+  while (reader.Next(record)) records.push_back(record);
+  fault = reader.Fault();
+  return !reader.Faulted();
 }
 
 }  // namespace parvelt

@@ -5,81 +5,15 @@
 #include <optional>
 
 #include "base/ascii_fold.h"
-#include "batch/csv_input.h"
+#include "batch/shown.h"
+#include "batch/text_encoding.h"
 #include "entry/shipto.h"
 
 namespace parvelt {
 
 namespace {
 
-// What a column holds: a Ship-To slot (1 to 6), the label count, or nothing kept.
-enum class ColumnRole { kShipTo, kLabels, kIgnored };
-
-struct Column {
-  std::string_view name;
-  ColumnRole role;
-  int slot;  // Ship-To slot for kShipTo
-};
-
-constexpr std::array<Column, 9> kColumns{{
-    {"company", ColumnRole::kShipTo, 1},
-    {"address", ColumnRole::kShipTo, 2},
-    {"city", ColumnRole::kShipTo, 3},
-    {"province_state_country", ColumnRole::kShipTo, 4},
-    {"postal_zip", ColumnRole::kShipTo, 5},
-    {"comment", ColumnRole::kShipTo, 6},
-    {"labels", ColumnRole::kLabels, 0},
-    {"date", ColumnRole::kIgnored, 0},
-    {"time", ColumnRole::kIgnored, 0},
-}};
-
-// The parts one after the other: a message of several texts.
-template <typename... Parts>
-std::string Join(const Parts&... parts) {
-  std::string out;
-  (out.append(std::string_view(parts)), ...);
-  return out;
-}
-
-const Column* FindColumn(std::string_view name) {
-  for (const Column& column : kColumns) {
-    if (column.name == name) return &column;
-  }
-  return nullptr;
-}
-
-// The next code point of UTF-8 text, or nothing for a byte that begins none (overlong forms,
-// surrogates and values past U+10FFFF included).
-std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  int extra = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    extra = 1, cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    extra = 2, cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    extra = 3, cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (at + static_cast<size_t>(extra) >= text.size()) return std::nullopt;
-  for (int i = 1; i <= extra; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + static_cast<size_t>(i)]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr std::array<char32_t, 4> kLeast{0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[static_cast<size_t>(extra)] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  at += static_cast<size_t>(extra) + 1;
-  return cp;
-}
+constexpr const char* kNotUtf8 = "not UTF-8 at byte ";
 
 std::string CodePointName(char32_t cp) {
   char text[16];
@@ -94,61 +28,19 @@ bool IsDigits(std::string_view text) {
   return !text.empty();
 }
 
-// The header's columns by position; problems for a name not known, one given twice, one missing.
-std::vector<const Column*> ReadHeader(const CsvRecord& header, const std::string& at,
-                                      std::vector<std::string>& problems) {
-  std::vector<const Column*> columns;
-  for (const std::string& name : header.fields) {
-    const Column* column = FindColumn(name);
-    if (column == nullptr) {
-      problems.push_back(Join(at, "unknown column \"", name, "\""));
-    } else {
-      for (const Column* earlier : columns) {
-        if (earlier == column) problems.push_back(Join(at, "column \"", name, "\" given twice"));
-      }
-    }
-    columns.push_back(column);
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+bool IsUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    if (!NextCodePoint(text, at)) return false;
   }
-  for (const Column& column : kColumns) {
-    if (column.role != ColumnRole::kShipTo) continue;
-    bool found = false;
-    for (const Column* given : columns) found = found || given == &column;
-    if (!found) problems.push_back(Join(at, "no \"", column.name, "\" column"));
-  }
-  return columns;
+  return true;
 }
 
-// One record as a row; the problems of its fields are added with the prefix.
-LabelRow ReadRow(const CsvRecord& record, const std::vector<const Column*>& columns,
-                 const std::string& at, std::vector<std::string>& problems) {
-  LabelRow row;
-  row.line = record.line;
-  row.labels = "1";
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const Column& column = *columns[i];
-    const std::string& field = record.fields[i];
-    const std::string where = Join(at, column.name, ": ");
-    if (column.role == ColumnRole::kLabels) {
-      if (!IsDigits(field) || field.size() > 2) {
-        problems.push_back(Join(where, "\"", field, "\" is not one or two digits"));
-      }
-      row.labels = field;
-    } else if (column.role == ColumnRole::kShipTo) {
-      std::string typed, why;
-      if (!TypedField(field, typed, why)) problems.push_back(where + why);
-      const auto limit = static_cast<size_t>(kShipToLimits[static_cast<size_t>(column.slot - 1)]);
-      if (typed.size() > limit) {
-        problems.push_back(Join(where, std::to_string(typed.size()), " characters, at most ",
-                                std::to_string(limit)));
-      }
-      if (IsEndLine(typed)) {
-        problems.push_back(
-            Join(where, "\"", field, "\": END gives up a typed label, so it is never printed"));
-      }
-      row.shipTo[static_cast<size_t>(column.slot)] = typed;
-    }
-  }
-  return row;
+// "city" for a field from its own column, "city (Shipping City)" for one mapped.
+std::string FieldLabel(const BoundColumns& columns, RowField field) {
+  const std::string own(kFieldNames[field]);
+  return columns.From(field).empty() ? own : own + " (" + columns.From(field) + ")";
 }
 
 }  // namespace
@@ -159,7 +51,7 @@ bool TypedField(std::string_view utf8, std::string& typed, std::string& why) {
     const size_t start = at;
     const std::optional<char32_t> cp = NextCodePoint(utf8, at);
     if (!cp) {
-      why = "not UTF-8 at byte " + std::to_string(start + 1);
+      why = kNotUtf8 + std::to_string(start + 1);
       return false;
     }
     if (*cp >= U' ' && *cp <= U'~') {
@@ -179,33 +71,167 @@ bool TypedField(std::string_view utf8, std::string& typed, std::string& why) {
   return true;
 }
 
-LabelFile CheckLabelFile(std::string_view name, std::string_view text) {
-  LabelFile file;
-  const std::string prefix(name);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF")
-    text.remove_prefix(3);  // a spreadsheet's byte order mark
-  std::vector<CsvRecord> records;
-  CsvFault fault;
-  if (!ParseCsv(text, records, fault)) {
-    file.problems.push_back(prefix + ":" + std::to_string(fault.line) + ": " + fault.what);
-  }
-  if (records.empty()) {
-    if (file.problems.empty()) file.problems.push_back(prefix + ": empty, no header row");
-    return file;
-  }
-  const std::string headerAt = prefix + ":" + std::to_string(records[0].line) + ": ";
-  const std::vector<const Column*> columns = ReadHeader(records[0], headerAt, file.problems);
-  if (!file.problems.empty()) return file;
-  for (size_t r = 1; r < records.size(); ++r) {
-    const CsvRecord& record = records[r];
-    const std::string at = Join(prefix, ":", std::to_string(record.line), ": ");
-    if (record.fields.size() != columns.size()) {
-      file.problems.push_back(Join(at, std::to_string(record.fields.size()),
-                                   " fields, the header has ", std::to_string(columns.size())));
-      continue;
+LabelRowReader::LabelRowReader(std::string shown, ByteSource& source, const LabelFormat& format,
+                               Problems& problems)
+    : shown_(std::move(shown)),
+      reader_(source, format.encoding),
+      format_(format),
+      problems_(problems) {}
+
+std::string LabelRowReader::At(long line) const {
+  return shown_ + ":" + std::to_string(line) + ": ";
+}
+
+void LabelRowReader::SayFault() {
+  stopped_ = true;
+  const CsvFault& fault = reader_.Fault();
+  problems_.Add(fault.line > 0 ? At(fault.line) + fault.what : shown_ + ": " + fault.what);
+}
+
+bool LabelRowReader::Start() {
+  reader_.SetDelimiter(format_.delimiter != 0 ? format_.delimiter : reader_.FindDelimiter());
+  if (!reader_.Next(record_)) {
+    if (reader_.Faulted()) {
+      SayFault();
+    } else {
+      problems_.Add(shown_ + ": empty, no header row");
     }
-    file.rows.push_back(ReadRow(record, columns, at, file.problems));
+    return false;
   }
+  headerSize_ = record_.fields.size();
+  const bool bound = columns_.Bind(format_.columns, record_.fields, At(record_.line), problems_);
+  for (const std::string& name : record_.fields) {
+    if (format_.encoding == TextEncoding::kUtf8 && !saidEncoding_ && !IsUtf8(name)) {
+      saidEncoding_ = true;
+      problems_.Add(At(record_.line) + "the header is not UTF-8: save the file as UTF-8 (\"CSV " +
+                    "UTF-8\"), or give --encoding windows-1252 (or latin1) for the file as it is");
+    }
+  }
+  return bound;
+}
+
+// Whether the record's fields match the header's: a row may leave out, or leave empty, the
+// columns the header gives no name.
+bool LabelRowReader::FieldsFit(const CsvRecord& record, const std::string& at) {
+  const size_t n = record.fields.size();
+  bool fit = n == headerSize_;
+  if (n > headerSize_) {
+    fit = true;
+    for (size_t i = headerSize_; i < n; ++i) fit = fit && record.fields[i].empty();
+  } else if (n < headerSize_) {
+    size_t nameless = 0;
+    for (size_t column : columns_.Nameless()) nameless += column >= n;
+    fit = nameless == headerSize_ - n;
+  }
+  if (!fit) {
+    problems_.Add(at + std::to_string(n) + " fields, the header has " +
+                  std::to_string(headerSize_));
+    return false;
+  }
+  for (size_t column : columns_.Nameless()) {
+    if (column < n && !record.fields[column].empty()) {
+      problems_.Add(at + "column " + std::to_string(column + 1) + " has no name in the header " +
+                    "but holds \"" + Shown(record.fields[column]) + "\"");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether the record is another item of the order before it.
+bool LabelRowReader::Continues(const CsvRecord& record) {
+  if (!columns_.Has(kFieldOrder)) return false;
+  columns_.Value(kFieldOrder, record.fields, order_);
+  const bool same = !order_.empty() && order_ == lastOrder_;
+  lastOrder_ = order_;
+  return same;
+}
+
+void LabelRowReader::TakeShipTo(RowField field, const std::string& at, LabelRow& row, bool& ok) {
+  columns_.Value(field, record_.fields, value_);
+  const std::string where = at + FieldLabel(columns_, field) + ": ";
+  std::string& typed = row.shipTo[static_cast<size_t>(field) + 1];
+  std::string why;
+  if (!TypedField(value_, typed, why)) {
+    ok = false;
+    problems_.Add(where + why);
+    if (why.compare(0, std::string_view(kNotUtf8).size(), kNotUtf8) == 0 && !saidEncoding_) {
+      saidEncoding_ = true;
+      problems_.Add(shown_ + ": the file is not UTF-8: save it as UTF-8 (\"CSV UTF-8\"), or " +
+                    "give --encoding windows-1252 (or latin1) for the file as it is");
+    }
+  }
+  const auto limit = static_cast<size_t>(kShipToLimits[static_cast<size_t>(field)]);
+  if (typed.size() > limit) {
+    ok = false;
+    problems_.Add(where + std::to_string(typed.size()) + " characters, at most " +
+                  std::to_string(limit));
+  }
+  if (IsEndLine(typed)) {
+    ok = false;
+    problems_.Add(where + "\"" + Shown(value_) +
+                  "\": END gives up a typed label, so it is never printed");
+  }
+}
+
+void LabelRowReader::TakeLabels(const std::string& at, LabelRow& row, bool& ok) {
+  row.labels = "1";
+  if (!columns_.Has(kFieldLabels)) return;
+  columns_.Value(kFieldLabels, record_.fields, row.labels);
+  if (!IsDigits(row.labels) || row.labels.size() > 2) {
+    ok = false;
+    problems_.Add(at + FieldLabel(columns_, kFieldLabels) + ": \"" + Shown(row.labels) +
+                  "\" is not one or two digits");
+  }
+}
+
+LabelRowReader::Step LabelRowReader::Next(LabelRow& row) {
+  for (;;) {
+    if (stopped_ || !reader_.Next(record_)) {
+      if (reader_.Faulted() && !stopped_) SayFault();
+      return Step::kEnd;
+    }
+    const std::string at = At(record_.line);
+    if (!FieldsFit(record_, at)) return Step::kBadRow;
+    record_.fields.resize(headerSize_);
+    if (Continues(record_)) continue;
+    if (++rows_ > kRowsMost) {
+      stopped_ = true;
+      problems_.Add(at + "more than " + std::to_string(kRowsMost) +
+                    " rows, the most a batch takes: split the file; nothing past it is read");
+      return Step::kEnd;
+    }
+    row.line = record_.line;
+    bool ok = true;
+    bool anyAddress = false;
+    for (int field = kFieldCompany; field <= kFieldComment; ++field) {
+      TakeShipTo(static_cast<RowField>(field), at, row, ok);
+      anyAddress = anyAddress || (field < kFieldComment && !IsBlank(value_));
+    }
+    TakeLabels(at, row, ok);
+    if (!anyAddress) {
+      ok = false;
+      problems_.Add(at + "no address: company, address, city, province_state_country and " +
+                    "postal_zip are all empty");
+    }
+    return ok ? Step::kRow : Step::kBadRow;
+  }
+}
+
+LabelFile CheckLabelFile(std::string_view name, std::string_view text, const LabelFormat& format) {
+  LabelFile file;
+  Problems problems(nullptr);
+  StringSource source(text);
+  LabelRowReader reader(std::string(name), source, format, problems);
+  if (reader.Start()) {
+    LabelRow row;
+    for (auto step = reader.Next(row); step != LabelRowReader::Step::kEnd;
+         step = reader.Next(row)) {
+      if (step == LabelRowReader::Step::kRow) file.rows.push_back(row);
+    }
+  }
+  problems.SayUnlisted(std::string(name));
+  file.problems = problems.Kept();
   if (!file.problems.empty()) file.rows.clear();
   return file;
 }

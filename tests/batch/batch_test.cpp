@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,7 +93,7 @@ BatchRun RunBatchOn(Session& s, const std::string& name, const std::string& file
   settings.printerTarget = s.Path("printer.prn");
   std::istringstream in(name == "-" ? fileText : "");
   std::ostringstream out, err;
-  BatchStreams streams{in, out, err, false};
+  BatchStreams streams(in, out, err, false);
   BatchRun run;
   run.status = RunLabelBatch(settings, s.clock, streams, NoSignal);
   run.out = out.str();
@@ -138,6 +139,13 @@ TEST(LabelBatch, PrintsAndLogsWhatTheScreensDoForTheSameAddresses) {
 }
 
 const std::string kIn = "(standard input)";
+const std::string kColumnsHint =
+    "the columns of a label file are company, address, city, province_state_country, "
+    "postal_zip, comment and labels (date and time are passed over); map other columns with "
+    "--column FIELD=COLUMN or --columns FILE (or shopify or woocommerce)\n";
+const std::string kEncodingHint =
+    "the file is not UTF-8: save it as UTF-8 (\"CSV UTF-8\"), or give --encoding windows-1252 "
+    "(or latin1) for the file as it is\n";
 
 struct Refused {
   const char* what;
@@ -150,7 +158,7 @@ std::vector<Refused> RefusedShapes() {
   const std::string cols = "company,address,city,province_state_country,postal_zip,comment";
   return {
       {"unknown column", cols + ",weight\r\na,b,c,d,e,f,1\r\n",
-       kIn + ":1: unknown column \"weight\"\n"},
+       kIn + ":1: unknown column \"weight\"\n" + kIn + ":1: " + kColumnsHint},
       {"no address column", "company,city,province_state_country,postal_zip,comment\r\n",
        kIn + ":1: no \"address\" column\n"},
       {"repeated column", cols + ",city\r\n", kIn + ":1: column \"city\" given twice\n"},
@@ -193,7 +201,7 @@ std::vector<Refused> RefusedFieldTexts() {
       {"Latin-1, not UTF-8",
        kHeader + "Montr\xE9"
                  "al,b,c,d,e,f,1\r\n",
-       kIn + ":2: company: not UTF-8 at byte 6\n"},
+       kIn + ":2: company: not UTF-8 at byte 6\n" + kIn + ": " + kEncodingHint},
       {"END in any case", kHeader + "End,b,end,d,e,f,1\r\n",
        kIn + ":2: company: \"End\": END gives up a typed label, so it is never printed\n" + kIn +
            ":2: city: \"end\": END gives up a typed label, so it is never printed\n"},
@@ -315,7 +323,9 @@ class SteppingClock : public FakeClock {
   mutable int64_t now_ = 0;
 };
 
-std::string ProgressOf(int64_t stepMs) {
+const std::string kErase = "\x1b[K";
+
+std::string ProgressOf(int64_t stepMs, std::function<int()> columns = {}) {
   Session s;
   s.WithReturnAddress();
   s.WriteFile("labels.csv", kHeader + "Long Company Name,b,c,d,e,f,2\r\nShort,b,c,d,e,f,1\r\n");
@@ -325,7 +335,8 @@ std::string ProgressOf(int64_t stepMs) {
   settings.printerTarget = s.Path("printer.prn");
   std::istringstream in;
   std::ostringstream out, err;
-  BatchStreams streams{in, out, err, true};
+  BatchStreams streams(in, out, err, true);
+  streams.errColumns = std::move(columns);
   SteppingClock clock(stepMs);
   EXPECT_EQ(RunLabelBatch(settings, clock, streams, NoSignal), kBatchDone);
   const std::string at = s.Path("labels.csv");
@@ -336,18 +347,28 @@ std::string ProgressOf(int64_t stepMs) {
   return text.substr(0, text.size() - std::min(text.size(), summary.size()));
 }
 
-// On a terminal the line is written over in place (a shorter one blanks the rest of the longer),
-// at most every 100 ms, and cleared before the summary.
+// On a terminal the line is written over in place, the rest of the old one erased, at most every
+// 100 ms, and cleared before the summary.
 TEST(LabelBatch, ProgressOnATerminalIsOneLineUpdatedInPlace) {
   const std::string first = "row 1 of 2, 0 of 3 labels printed: Long Company Name";
-  EXPECT_EQ(ProgressOf(100), "\r" + first +                                                  //
+  EXPECT_EQ(ProgressOf(100), "\r" + first + kErase +                                         //
                                  "\rrow 1 of 2, 2 of 3 labels printed: Long Company Name" +  //
-                                 "\rrow 2 of 2, 2 of 3 labels printed: Short" +
-                                 std::string(12, ' ') +                          //
-                                 "\rrow 2 of 2, 3 of 3 labels printed: Short" +  //
-                                 "\r" + std::string(40, ' ') + "\r");
+                                 kErase + "\rrow 2 of 2, 2 of 3 labels printed: Short" + kErase +
+                                 "\rrow 2 of 2, 3 of 3 labels printed: Short" + kErase + "\r" +
+                                 kErase);
   // While the clock stands still only the first is shown.
-  EXPECT_EQ(ProgressOf(0), "\r" + first + "\r" + std::string(first.size(), ' ') + "\r");
+  EXPECT_EQ(ProgressOf(0), "\r" + first + kErase + "\r" + kErase);
+}
+
+// The line is as wide as the terminal is at each update less a column, so that it never wraps,
+// and a narrower terminal after a resize gets a shorter line.
+TEST(LabelBatch, ProgressFitsTheTerminalsWidthAsItChanges) {
+  std::vector<int> widths = {30, 20};
+  size_t asked = 0;
+  const std::string shown = ProgressOf(100, [&] { return widths[std::min(asked++, size_t{1})]; });
+  EXPECT_EQ(shown, "\r" + std::string("row 1 of 2, 0 of 3 labels printed: Long").substr(0, 29) +
+                       kErase + "\rrow 1 of 2, 2 of 3 " + kErase + "\rrow 2 of 2, 2 of 3 " +
+                       kErase + "\rrow 2 of 2, 3 of 3 " + kErase + "\r" + kErase);
 }
 
 // The log as --log-csv writes it prints again as it stands.

@@ -55,10 +55,12 @@ struct BatchFolder {
     }
     return companies;
   }
-  ProcessResult Run(const std::string& printer, const std::string& shellPrefix = "") const {
+  ProcessResult Run(const std::string& printer, const std::string& shellPrefix = "",
+                    const std::string& options = "") const {
     ProcessSetup setup;
     setup.cwd = dir.path();
-    setup.args = {"/bin/sh", "-c", shellPrefix + "exec \"$0\" --labels labels.csv", PARVELT_BINARY};
+    setup.args = {"/bin/sh", "-c", shellPrefix + "exec \"$0\" --labels labels.csv" + options,
+                  PARVELT_BINARY};
     setup.env = {{"PARVELT_PRINTER", printer}};
     setup.timeoutMs = 60'000;
     return RunProcess(setup);
@@ -125,13 +127,23 @@ class FifoPrinter {
   std::thread thread_;
 };
 
+const std::string kResumeAfterFault =
+    "parvelt: labels\\.csv: to go on once the printer is mended, run the same batch again with "
+    "--skip-logged: the rows logged are left out";
+const std::string kResumeAfterSignal =
+    "parvelt: labels\\.csv: to go on, run the same batch again with --skip-logged: the rows "
+    "logged are left out";
+
 std::vector<std::string> Companies(std::initializer_list<const char*> names) {
   return {names.begin(), names.end()};
 }
 
-void ExpectLines(const std::string& err, const std::vector<std::string>& patterns) {
+// The lines, each a pattern, then the advice that ends a report of a fault or a stop.
+void ExpectLines(const std::string& err, const std::vector<std::string>& patterns,
+                 const std::string& advice = "") {
   std::string all;
   for (const std::string& p : patterns) all += p + "\n";
+  if (!advice.empty()) all += advice + "\n";
   EXPECT_TRUE(std::regex_match(err, std::regex(all))) << err;
 }
 
@@ -144,14 +156,37 @@ TEST(BatchFaults, APrinterFifoClosedAtRow3StopsThereAndLogsRows1And2) {
     EXPECT_TRUE(printer.ReachedRow3());
   }
   EXPECT_EQ(run.status, 3);
-  ExpectLines(run.err,
-              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
-               "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): the printer failed: "
-               "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
-               "is not logged",
-               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
-               "parvelt: labels\\.csv: [0-9]+ labels printed in all"});
+  ExpectLines(
+      run.err,
+      {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
+       "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/printer\\.fifo: "
+       "Error  25  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
+       "is not logged",
+       R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all"},
+      kResumeAfterFault);
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
+}
+
+// Stopped at row 3 by the printer, then run again with --skip-logged as the message says: every
+// row printed and logged once, rows 1 and 2 not printed again.
+TEST(BatchFaults, ABatchStoppedByAFaultIsResumedWithSkipLogged) {
+  BatchFolder f;
+  {
+    FifoPrinter printer(f.dir.Path("printer.fifo"), [] { return false; });
+    const ProcessResult run = f.Run(f.dir.Path("printer.fifo"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("run the same batch again with --skip-logged"), std::string::npos);
+  }
+  const ProcessResult again = f.Run(f.dir.Path("printer.prn"), "", " --skip-logged");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err,
+            "parvelt: labels.csv: 3 rows, 22 labels printed and logged (2 rows logged today "
+            "already left out)\n");
+  EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two", "Row Three", "Row Four", "Row Five"}));
+  const std::string printed = f.dir.Read("printer.prn");
+  EXPECT_EQ(printed.find("Row One"), std::string::npos);
+  EXPECT_NE(printed.find("Row Five"), std::string::npos);
 }
 
 // A printer file on a file system of 4 KB: rows 1 and 2 fit, row 3's 20 labels do not.
@@ -166,13 +201,15 @@ TEST(BatchFaults, AFullFileSystemUnderThePrinterFileStopsAtRow3) {
   const std::string printed = f.dir.Read("disk/labels.prn");  // before the unmount
   umount2(disk.c_str(), MNT_DETACH);
   EXPECT_EQ(run.status, 3);
-  ExpectLines(run.err,
-              {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
-               "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): the printer failed: "
-               "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
-               "is not logged",
-               R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
-               "parvelt: labels\\.csv: [0-9]+ labels printed in all"});
+  ExpectLines(
+      run.err,
+      {R"(parvelt: labels\.csv: rows 1 to 2 \(lines 2 to 3\) printed and logged)",
+       "parvelt: labels\\.csv: row 3 \\(line 4, \"Row Three\"\\): printer [^:]+/labels\\.prn: "
+       "Error  61  has occured; its labels did not all print \\([0-9]+ of 20\\), so it "
+       "is not logged",
+       R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+       "parvelt: labels\\.csv: [0-9]+ labels printed in all"},
+      kResumeAfterFault);
   EXPECT_EQ(f.Logged(), Companies({"Row One", "Row Two"}));
   EXPECT_NE(printed.find("Row Two"), std::string::npos);
 }
@@ -190,10 +227,11 @@ TEST(BatchFaults, AQueueThatRefusesTheJobHasPrintedNoneOfItsLabels) {
   EXPECT_EQ(run.status, 3);
   ExpectLines(run.err,
               {"parvelt: labels\\.csv: no row printed and logged",
-               "parvelt: labels\\.csv: row 1 \\(line 2, \"Row One\"\\): the printer failed: "
+               "parvelt: labels\\.csv: row 1 \\(line 2, \"Row One\"\\): printer lp:NoQueue: "
                "[^;]+; its labels did not all print \\(0 of 1\\), so it is not logged",
                R"(parvelt: labels\.csv: rows 2 to 5 \(lines 3 to 6\) not started)",
-               "parvelt: labels\\.csv: 0 labels printed in all"});
+               "parvelt: labels\\.csv: 0 labels printed in all"},
+              kResumeAfterFault);
   EXPECT_TRUE(f.Logged().empty());
 }
 
@@ -267,11 +305,13 @@ TEST(BatchFaults, AStopSignalFinishesTheRowBeingPrintedASecondEndsAtOnce) {
     if (c.said.empty()) {
       EXPECT_EQ(run.err, "");
     } else {
-      ExpectLines(run.err, {"parvelt: labels\\.csv: " + c.said,
-                            "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
-                            "logged",
-                            R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
-                            "parvelt: labels\\.csv: 22 labels printed in all"});
+      ExpectLines(run.err,
+                  {"parvelt: labels\\.csv: " + c.said,
+                   "parvelt: labels\\.csv: rows 1 to 3 \\(lines 2 to 4\\) printed and "
+                   "logged",
+                   R"(parvelt: labels\.csv: rows 4 to 5 \(lines 5 to 6\) not started)",
+                   "parvelt: labels\\.csv: 22 labels printed in all"},
+                  kResumeAfterSignal);
     }
   }
 }

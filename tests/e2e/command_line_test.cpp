@@ -18,6 +18,9 @@ namespace {
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
     "                | --labels FILE [--check] [--no-numbering]\n"
+    "                  [--column NAME=SPEC]... [--columns FILE|shopify|woocommerce]\n"
+    "                  [--delimiter C] [--encoding SET]\n"
+    "                  [--skip-logged | --allow-repeats]\n"
     "                | --check-folder [DIR]]\n";
 
 // What the main menu's status row shows at column 4, read from a run of the program.
@@ -146,7 +149,41 @@ const Case kCases[] = {
      Out::kPipe,
      2,
      Expect::kNothing,
-     std::string("parvelt: --check and --no-numbering go with --labels FILE\n") + kUsageLine},
+     std::string("parvelt: --check, --no-numbering and the other batch options go with --labels "
+                 "FILE\n") +
+         kUsageLine},
+    {{"--labels", "a.csv", "--delimiter", "|"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --delimiter takes , ; or tab, not '|'\n") + kUsageLine},
+    {{"--labels", "a.csv", "--encoding", "ebcdic"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --encoding takes utf-8, windows-1252 or latin1, not 'ebcdic'\n") +
+         kUsageLine},
+    {{"--labels", "a.csv", "--column", "weight=Weight"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --column \"weight=Weight\" is not FIELD=COLUMN with a FIELD of "
+                 "company, address, city, province_state_country, postal_zip, comment, labels "
+                 "or order\n") +
+         kUsageLine},
+    {{"--labels", "a.csv", "--columns", "nosuch.map"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: --columns nosuch.map: No such file or directory (the built-in ones "
+                 "are shopify or woocommerce)\n") +
+         kUsageLine},
+    {{"--labels", "a.csv", "--skip-logged", "--allow-repeats"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string("parvelt: unknown or repeated argument '--allow-repeats' with --labels\n") +
+         kUsageLine},
     {{"--labels", "a.csv", "--labels", "b.csv"},
      Out::kPipe,
      2,
@@ -287,6 +324,9 @@ TEST(CommandLine, HelpFitsEightyColumnsAndNamesTheSettingsAndStatuses) {
                             "province_state_country, postal_zip",
                             "--check",
                             "--no-numbering",
+                            "--columns shopify",
+                            "--skip-logged",
+                            "--encoding SET",
                             "| parvelt --labels -",
                             "3 a printer fault",
                             "4 a row"})
