@@ -275,7 +275,8 @@ CommandLine ParseLogCsv(int argc, char** argv) {
       line.file = argv[i];
       haveFile = true;
     } else {
-      line.error = std::string("one FILE only after --log-csv, not also '") + argv[i] + "'";
+      line.error =
+          std::string("one FILE only after --log-csv, not also '") + parvelt::Shown(arg) + "'";
       return line;
     }
   }
@@ -299,11 +300,12 @@ CommandLine ParseArguments(int argc, char** argv) {
     return ParseLabels(argc, argv);
   } else if (std::string_view(argv[1]) == "--check-folder") {
     if (argc > 3)
-      line.error = std::string("one DIR only after --check-folder, not also '") + argv[3] + "'";
+      line.error = std::string("one DIR only after --check-folder, not also '") +
+                   parvelt::Shown(argv[3]) + "'";
     if (argc <= 3) line.mode = Mode::kCheckFolder;
     line.file = argc == 3 ? argv[2] : ".";
   } else if (std::string_view(argv[1]) != "--log-csv") {
-    line.error = std::string("unknown argument '") + argv[1] + "'";
+    line.error = std::string("unknown argument '") + parvelt::Shown(argv[1]) + "'";
   } else {
     return ParseLogCsv(argc, argv);
   }

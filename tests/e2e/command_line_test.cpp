@@ -123,6 +123,18 @@ const Case kCases[] = {
      2,
      Expect::kNothing,
      std::string("parvelt: unknown argument 'help'\n") + kUsageLine},
+    // An argument that would retitle the window is shown, not sent to the terminal.
+    {{"\x1b]0;owned\a"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string(R"(parvelt: unknown argument '\x1b]0;owned\x07')") + "\n" + kUsageLine},
+    {{"--log-csv", "a", "\x1b[2J"},
+     Out::kPipe,
+     2,
+     Expect::kNothing,
+     std::string(R"(parvelt: one FILE only after --log-csv, not also '\x1b[2J')") + "\n" +
+         kUsageLine},
     {{""},
      Out::kPipe,
      2,
