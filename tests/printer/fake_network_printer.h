@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,7 +98,9 @@ class FakeNetworkPrinter {
       const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
       if (fd < 0) return false;
       fillers_.push_back(fd);
-      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno != EINPROGRESS)
+        return false;
       for (int wait = 0; wait < 2000 && Queued() < i; ++wait) usleep(1000);
     }
     return QueueFull();
