@@ -146,7 +146,8 @@ std::string PostalBarcodeCode(std::string_view postalCode) {
 }
 
 ErrorCode OpenLabelLanguage(const std::string& target, Clock& clock,
-                            std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
+                            std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job,
+                            const PrinterWait& wait) {
   const bool zpl = target.rfind("zpl:", 0) == 0;
   const std::string inner = target.substr(4);
   // A label printer takes labels only; a language in a language is no target.
@@ -155,7 +156,7 @@ ErrorCode OpenLabelLanguage(const std::string& target, Clock& clock,
   LabelStyle style;
   if (const ErrorCode code = ReadLabelStyle(zpl, style)) return code;
   std::unique_ptr<PrinterDevice> device;
-  if (const ErrorCode code = PrinterDevice::Open(inner, clock, device, stallLimitMs, job))
+  if (const ErrorCode code = PrinterDevice::Open(inner, clock, device, stallLimitMs, job, wait))
     return code;
   out = std::make_unique<LanguagePrinter>(std::move(device), zpl ? Language::kZpl : Language::kEpl,
                                           style);

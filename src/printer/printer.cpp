@@ -72,14 +72,28 @@ int SendAll(Clock& clock, int fd, unsigned long queueRequest, std::string_view b
   return 0;
 }
 
-ErrorCode PrinterDevice::Open(const std::string& target, Clock& clock,
-                              std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job) {
+namespace {
+
+// Only a network printer keeps the program waiting while it opens.
+ErrorCode OpenTarget(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
+                     int stallLimitMs, PrintJob job, const PrinterWait& wait) {
   if (IsLabelLanguageTarget(target))
-    return OpenLabelLanguage(target, clock, out, stallLimitMs, job);
-  if (target.rfind(kSocketScheme, 0) == 0) return OpenSocket(target, clock, out, stallLimitMs);
+    return OpenLabelLanguage(target, clock, out, stallLimitMs, job, wait);
+  if (target.rfind(kSocketScheme, 0) == 0)
+    return OpenSocket(target, clock, out, stallLimitMs, wait);
   if (IsQueueTarget(target, "lp") || IsQueueTarget(target, "cups"))
     return OpenLp(target, job, clock, out, stallLimitMs);
   return OpenPath(target.empty() ? DefaultPrinterPath() : target, clock, out, stallLimitMs, job);
+}
+
+}  // namespace
+
+ErrorCode PrinterDevice::Open(const std::string& target, Clock& clock,
+                              std::unique_ptr<PrinterDevice>& out, int stallLimitMs, PrintJob job,
+                              const PrinterWait& wait) {
+  const ErrorCode code = OpenTarget(target, clock, out, stallLimitMs, job, wait);
+  if (out) out->SetWait(wait);
+  return code;
 }
 
 }  // namespace parvelt

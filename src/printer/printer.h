@@ -46,11 +46,14 @@ using PrinterWait = std::function<int()>;
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
-  // The stall limit and every wait of the job read the clock.
+  // The stall limit and every wait of the job read the clock. wait is called back while the job
+  // keeps the program waiting, from the opening on (a network printer being connected to); it
+  // is the device's wait for the rest of the job.
   [[nodiscard]] static ErrorCode Open(const std::string& target, Clock& clock,
                                       std::unique_ptr<PrinterDevice>& out,
                                       int stallLimitMs = kPrinterStallMs,
-                                      PrintJob job = PrintJob::kLabels);
+                                      PrintJob job = PrintJob::kLabels,
+                                      const PrinterWait& wait = {});
   [[nodiscard]] ErrorCode Write(std::string_view bytes) {
     if (pending_ != kOk) return std::exchange(pending_, kOk);
     return dropped_ ? kOk : Send(bytes);

@@ -1,7 +1,8 @@
 // A printer on the network, spoken to over raw TCP (the port 9100 of print servers and label
-// printers). The connection is made when the job is opened, within the stall limit; the job ends
-// when every byte has been taken by the printer, so a printer that stops reading near the end is
-// still a time-out and not a job that seemed to go through.
+// printers). The connection is made when the job is opened, within the stall limit, and calls the
+// program back while it waits as every wait of a job does; the job ends when every byte has been
+// taken by the printer, so a printer that stops reading near the end is still a time-out and not
+// a job that seemed to go through.
 #include <netdb.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "base/errors.h"
 #include "files/io.h"
@@ -83,42 +86,62 @@ int SocketError(int fd) {
   return err;
 }
 
-// Connects fd to the address, waiting at most until the deadline; 0 or the errno.
-int ConnectBy(Clock& clock, int fd, const addrinfo& address, int64_t deadline) {
+// Connects fd to the address, waiting at most until the deadline and calling the program back
+// meanwhile; 0 or the errno.
+int ConnectBy(Clock& clock, int fd, const addrinfo& address, int64_t deadline,
+              const PrinterWait& wait) {
   if (connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
   if (errno != EINPROGRESS) return errno;
   for (;;) {
     const int64_t left = deadline - clock.NowMs();
     if (left <= 0) return ETIMEDOUT;
     pollfd p{fd, POLLOUT, 0};
-    if (clock.Poll(&p, 1, WaitSlice({}, left)) > 0 && p.revents != 0) return SocketError(fd);
+    if (clock.Poll(&p, 1, WaitSlice(wait, left)) > 0 && p.revents != 0) return SocketError(fd);
   }
 }
+
+// A descriptor closed when it goes out of scope, also when the program's wait throws.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
 
 // A connected socket to one of the host's addresses, in the order the resolver gives them, all
 // within the limit; the code of the last failure when none answers.
 ErrorCode Connect(Clock& clock, const std::string& host, const std::string& port, int limitMs,
-                  int& fd) {
+                  const PrinterWait& wait, int& fd) {
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_ADDRCONFIG;
-  addrinfo* found = nullptr;
+  addrinfo* resolved = nullptr;
   // A name the resolver does not know, or cannot ask about, is a printer not found.
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return kPathNotFound;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &resolved) != 0) return kPathNotFound;
+  const std::unique_ptr<addrinfo, void (*)(addrinfo*)> found(resolved, freeaddrinfo);
   const int64_t deadline = clock.NowMs() + limitMs;
   ErrorCode code = kPathNotFound;
-  for (const addrinfo* at = found; at != nullptr; at = at->ai_next) {
-    fd = socket(at->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol);
-    if (fd < 0) continue;
-    const int err = ConnectBy(clock, fd, *at, deadline);
-    if (err == 0) break;
-    close(fd);
-    fd = -1;
+  for (const addrinfo* at = found.get(); at != nullptr; at = at->ai_next) {
+    OwnedFd socketFd(
+        socket(at->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, at->ai_protocol));
+    if (socketFd.get() < 0) continue;
+    const int err = ConnectBy(clock, socketFd.get(), *at, deadline, wait);
+    if (err == 0) {
+      fd = socketFd.release();
+      return kOk;
+    }
     code = ConnectErrorCode(err);
     if (err == ETIMEDOUT) break;
   }
-  freeaddrinfo(found);
-  return fd >= 0 ? kOk : code;
+  return code;
 }
 
 class SocketPrinter : public PrinterDevice {
@@ -179,13 +202,13 @@ class SocketPrinter : public PrinterDevice {
 }  // namespace
 
 ErrorCode OpenSocket(const std::string& target, Clock& clock, std::unique_ptr<PrinterDevice>& out,
-                     int stallLimitMs) {
+                     int stallLimitMs, const PrinterWait& wait) {
   std::string host;
   std::string port;
   if (!SplitAddress(std::string_view(target).substr(kSocketScheme.size()), host, port))
     return kBadFileName;
   int fd = -1;
-  if (const ErrorCode code = Connect(clock, host, port, stallLimitMs, fd)) return code;
+  if (const ErrorCode code = Connect(clock, host, port, stallLimitMs, wait, fd)) return code;
   // A printer that stops reading is to be seen within a few labels, not after the megabytes the
   // kernel would otherwise hold for it.
   const int sendBuffer = kSendBuffer;

@@ -62,12 +62,14 @@ bool IsQueueTarget(const std::string& target, std::string_view kind);
 
 inline constexpr std::string_view kSocketScheme = "socket://";
 // "socket://HOST[:PORT]": raw TCP, port 9100 when none is given (socket_target.cpp).
+// The connect calls wait back as the job's writes do.
 [[nodiscard]] ErrorCode OpenSocket(const std::string& target, Clock& clock,
-                                   std::unique_ptr<PrinterDevice>& out, int stallLimitMs);
+                                   std::unique_ptr<PrinterDevice>& out, int stallLimitMs,
+                                   const PrinterWait& wait);
 // "zpl:TARGET" and "epl:TARGET": each label as one label of that language, sent to TARGET
 // (label_language.cpp).
 [[nodiscard]] ErrorCode OpenLabelLanguage(const std::string& target, Clock& clock,
                                           std::unique_ptr<PrinterDevice>& out, int stallLimitMs,
-                                          PrintJob job);
+                                          PrintJob job, const PrinterWait& wait);
 
 }  // namespace parvelt

@@ -146,11 +146,12 @@ void RenameFile(App& app, std::string_view from, std::string_view to) {
 void OpenPrinter(App& app, PrinterChannel& ch, PrintJob job) {
   BeginStep(app);
   if (ch.device) return Fail(app, kChannelAlreadyOpen);
-  const int code =
-      PrinterDevice::Open(PrinterTargetOf(app, job), app.clock, ch.device, kPrinterStallMs, job);
+  // A network printer keeps the program waiting from its connect on: the screen and F9 with it.
+  const PrinterWait wait = [&app] { return WhileDeviceWaits(app); };
+  const int code = PrinterDevice::Open(PrinterTargetOf(app, job), app.clock, ch.device,
+                                       kPrinterStallMs, job, wait);
   ch.openFailed = code != kOk;
   if (ch.device) {
-    ch.device->SetWait([&app] { return WhileDeviceWaits(app); });
     ch.app = &app;
     app.openPrinter = ch.device.get();
   }

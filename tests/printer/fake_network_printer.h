@@ -3,23 +3,27 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace parvelt::test {
 
 // A printer on 127.0.0.1 that takes one connection at a time. kTake reads every job to its end;
 // kStall accepts and never reads; kReset reads resetAfter bytes and then resets the connection
 // (both with a small receive buffer, so that the job cannot all be in the kernels' buffers first);
-// kRefuse listens on nothing, so that a connection to its port is refused.
+// kRefuse listens on nothing, so that a connection to its port is refused; kSilent listens and
+// never accepts, its queue of connections full, so that a connection to it is never answered.
 class FakeNetworkPrinter {
  public:
-  enum class Mode { kTake, kStall, kReset, kRefuse };
+  enum class Mode { kTake, kStall, kReset, kRefuse, kSilent };
   explicit FakeNetworkPrinter(Mode mode, size_t resetAfter = 0)
       : mode_(mode), resetAfter_(resetAfter) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -41,10 +45,16 @@ class FakeNetworkPrinter {
       listener_ = -1;
       return;
     }
+    if (mode == Mode::kSilent) {
+      listen(listener_, 0);
+      silent_ = FillQueue(address);
+      return;
+    }
     listen(listener_, 4);
     thread_ = std::thread([this] { Serve(); });
   }
   ~FakeNetworkPrinter() {
+    for (const int fd : fillers_) close(fd);
     stop_ = true;
     if (listener_ >= 0) shutdown(listener_, SHUT_RDWR);
     if (thread_.joinable()) thread_.join();
@@ -56,6 +66,9 @@ class FakeNetworkPrinter {
     return bytes_;
   }
   int Connections() const { return connections_; }
+  // Whether a kSilent printer's queue is full, so that the kernel drops every further connection
+  // attempt unanswered (false where it cannot be filled).
+  bool Silent() const { return silent_; }
   // Waits (in real time) until the jobs so far have been read to their ends.
   bool WaitForJobs(int jobs) const {
     for (int i = 0; i < 2000 && done_ < jobs; ++i) usleep(5000);
@@ -75,6 +88,34 @@ class FakeNetworkPrinter {
       }
       Read(fd);
     }
+  }
+  // The kernel drops a connection attempt (its SYN) to a listener whose queue of connections not
+  // yet accepted is full; the caller's connect then goes on until the caller gives up. The queue
+  // of listen(fd, 0) takes one connection: it is filled by connections made here, each waited for
+  // (in real time) until the listener holds it.
+  bool FillQueue(const sockaddr_in& address) {
+    for (size_t i = 1; i <= 2 && !QueueFull(); ++i) {
+      const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (fd < 0) return false;
+      fillers_.push_back(fd);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno != EINPROGRESS)
+        return false;
+      for (int wait = 0; wait < 2000 && Queued() < i; ++wait) usleep(1000);
+    }
+    return QueueFull();
+  }
+  // A listening socket's TCP_INFO gives its queue: the connections held and the most it takes.
+  size_t Queued() const { return ListenerInfo().tcpi_unacked; }
+  bool QueueFull() const {
+    const tcp_info info = ListenerInfo();
+    return info.tcpi_state == TCP_LISTEN && info.tcpi_unacked > info.tcpi_sacked;
+  }
+  tcp_info ListenerInfo() const {
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(listener_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return tcp_info{};
+    return info;
   }
   void Read(int fd) {
     char buffer[4096];
@@ -99,6 +140,8 @@ class FakeNetworkPrinter {
   size_t resetAfter_;
   int listener_ = -1;
   int port_ = 0;
+  bool silent_ = false;
+  std::vector<int> fillers_;
   std::atomic<bool> stop_{false};
   std::atomic<int> connections_{0};
   std::atomic<int> done_{0};

@@ -84,14 +84,15 @@ struct OpenFault {
   const char* name;
   std::string target;
   std::string row1;
+  double shownBy = 1;  // seconds into the run
 };
 
 void ExpectOneReport(const OpenFault& fault) {
   SCOPED_TRACE(fault.name);
   Session s;
   s.app.printerTarget = fault.target;
-  s.At(1).Check([&] { EXPECT_EQ(s.Row(1).substr(0, fault.row1.size()), fault.row1); });
-  s.At(1).Type("k");
+  s.At(fault.shownBy).Check([&] { EXPECT_EQ(s.Row(1).substr(0, fault.row1.size()), fault.row1); });
+  s.At(fault.shownBy).Type("k");
   PrintSampleLabels(s, "2");
   EXPECT_EQ(s.Text(8, 17, 23), "Printing Label no.  2  ");
   EXPECT_TRUE(s.app.keys.empty());
@@ -103,6 +104,58 @@ const std::string kNotFound =
 TEST(NetworkPrinter, ARefusedConnectionIsADeviceUnavailable) {
   FakeNetworkPrinter printer(FakeNetworkPrinter::Mode::kRefuse);
   ExpectOneReport({"refused", printer.Target(), "Error  68  has occured"});
+}
+
+// A printer that answers no connection: the connect gives up at the stall limit, a time-out,
+// and calls the program back while it waits.
+TEST(NetworkPrinter, NoConnectionWithinTheStallLimitIsATimeOut) {
+  FakeNetworkPrinter printer(FakeNetworkPrinter::Mode::kSilent);
+  if (!printer.Silent()) GTEST_SKIP() << "this kernel answers a listener with a full queue";
+  FakeClock clock;
+  std::unique_ptr<PrinterDevice> device;
+  int waits = 0;
+  const PrinterWait wait = [&] {
+    ++waits;
+    return 40;
+  };
+  EXPECT_EQ(PrinterDevice::Open(printer.Target(), clock, device, kPrinterStallMs, PrintJob::kLabels,
+                                wait),
+            kPrinterTimeout);
+  EXPECT_GE(clock.NowMs(), kPrinterStallMs);
+  EXPECT_LE(clock.NowMs(), kPrinterStallMs + 40);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_GE(waits, kPrinterStallMs / 40);
+  ExpectOneReport({"no answer", printer.Target(), "Error  24  has occured", 11});
+  ExpectOneReport({"no answer, zpl", "zpl:" + printer.Target(), "Error  24  has occured", 11});
+}
+
+// While a printer is being connected to, F9 is served at once and the screen is shown, as while a
+// printer stops reading.
+TEST(NetworkPrinter, F9WhileAPrinterIsBeingConnectedToIsServedAtOnce) {
+  FakeNetworkPrinter printer(FakeNetworkPrinter::Mode::kSilent);
+  if (!printer.Silent()) GTEST_SKIP() << "this kernel answers a listener with a full queue";
+  for (const std::string& target : {printer.Target(), "zpl:" + printer.Target()}) {
+    SCOPED_TRACE(target);
+    Session s;
+    s.app.printerTarget = target;
+    int shows = 0;
+    s.At(2).Check([&] {
+      shows = s.terminal.shows;
+      EXPECT_EQ(s.Text(25, 55, 24), std::string(24, ' '));
+    });
+    s.At(2).Press(F(9));
+    s.At(3).Check([&] {
+      EXPECT_LT(s.Now(), 4.0) << "not called back while connecting";
+      EXPECT_EQ(s.Text(25, 55, 24), "Package Numbering is OFF");
+      EXPECT_GT(s.terminal.shows, shows) << "the screen was not shown";
+      EXPECT_EQ(s.Row(1), std::string(80, ' ')) << "given up before the stall limit";
+    });
+    s.At(11).Check([&] { EXPECT_EQ(s.Row(1).substr(0, 22), "Error  24  has occured"); });
+    s.At(11).Type("k");
+    PrintSampleLabels(s, "2");
+    EXPECT_FALSE(s.app.PackageNumbering);
+    EXPECT_TRUE(s.app.keys.empty());
+  }
 }
 
 TEST(NetworkPrinter, AnUnknownHostIsAPrinterNotFound) {
