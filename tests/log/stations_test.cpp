@@ -51,9 +51,32 @@ LogRecord StationRecord(int p, int i) {
   return record;
 }
 
+size_t LinesOf(const std::string& path);
+int ArchivesIn(const std::string& dir);
+
+// The archives the test wants made while the stations append, and the log's length past which a
+// station waits for them: on a loaded machine the archiver may get few turns, and the stations
+// would be done before it had archived often enough for the test to mean anything.
+constexpr int kArchivesWanted = 5;
+constexpr size_t kLongLog = 48;
+
+// Once half its appends are made, a station appends only while the log is short or the archives
+// are made, so the archiver (which archives a log of 24 to 48 lines) always gets its turns; false
+// when that takes a minute.
+bool PaceForTheArchiver(const std::string& dir, int i) {
+  if (i < kAppendsEach / 2) return true;
+  const auto start = std::chrono::steady_clock::now();
+  while (ArchivesIn(dir) < kArchivesWanted && LinesOf(DataPath(dir, kLogName)) >= kLongLog) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(1)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // One station's appends, each a whole LogLabelRun's worth: open (lock), write, close.
 int AppendAll(const std::string& dir, int p) {
   for (int i = 0; i < kAppendsEach; ++i) {
+    if (!PaceForTheArchiver(dir, i)) return 13;
     std::unique_ptr<LogAppender> log;
     if (LogAppender::Open(dir, kLogName, IsTornRecord, gClock, log) != kOk) return 10;
     if (log->Write(RecordText(StationRecord(p, i))) != kOk) return 11;
@@ -73,6 +96,15 @@ size_t LinesOf(const std::string& path) {
   size_t lines = 0;
   for (char ch : bytes) lines += ch == '\n';
   return lines;
+}
+
+int ArchivesIn(const std::string& dir) {
+  int archives = 0;
+  DIR* folder = opendir(dir.c_str());
+  while (dirent* entry = folder ? readdir(folder) : nullptr)
+    archives += std::string(entry->d_name).rfind("arch-", 0) == 0;
+  if (folder) closedir(folder);
+  return archives;
 }
 
 // Archives the log whenever it holds a few dozen records, until the appenders are done (a byte
@@ -165,7 +197,7 @@ TEST(Stations, ConcurrentAppendsAndArchivesKeepEveryRecordOnce) {
   const int archives = ExitStatus(archiver);
   close(pipeEnds[0]);
   close(pipeEnds[1]);
-  EXPECT_GE(archives, 5);
+  EXPECT_GE(archives, kArchivesWanted);
   EXPECT_NE(archives, 255);
 
   int total = 0;
