@@ -31,7 +31,7 @@ namespace {
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
     "                | --labels FILE [--check] [--no-numbering]\n"
-    "                  [--column NAME=SPEC]... [--columns FILE|shopify|woocommerce]\n"
+    "                  [--column NAME=FROM]... [--columns FILE|shopify|woocommerce]\n"
     "                  [--delimiter C] [--encoding SET]\n"
     "                  [--skip-logged | --allow-repeats]\n"
     "                | --check-folder [DIR]]\n";
@@ -73,7 +73,7 @@ constexpr const char* kHelpText =
     "                    prints nothing. Needs from.shp.\n"
     "  --check           with --labels: only checks and lists what would print\n"
     "  --no-numbering    with --labels: labels without \"n of N\"\n"
-    "  --column NAME=SPEC  with --labels: where a field comes from: a header name,\n"
+    "  --column NAME=FROM  with --labels: where a field comes from: a header name,\n"
     "                    A+B joined with \", \", A|B the first not blank; other\n"
     "                    columns are then ignored; order=COLUMN makes one label\n"
     "                    run an order of several rows\n"
@@ -184,8 +184,8 @@ bool TakeValued(std::string_view arg, const std::string& value, bool& haveFile, 
       line.error = why;
       return false;
     }
-    for (size_t f = 0; f < given.specs.size(); ++f) {
-      if (given.specs[f]) batch.format.columns.specs[f] = given.specs[f];
+    for (size_t f = 0; f < given.sources.size(); ++f) {
+      if (given.sources[f]) batch.format.columns.sources[f] = given.sources[f];
     }
     return true;
   }

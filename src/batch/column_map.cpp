@@ -23,14 +23,14 @@ std::optional<RowField> FieldNamed(std::string_view matched) {
   return std::nullopt;
 }
 
-// The SPEC's alternatives, each its names; false for an empty name.
-bool ParseSpec(std::string_view spec, FieldSpec& out) {
-  out.text = std::string(Trimmed(spec));
+// The alternatives of where a field comes from, each its names; false for an empty name.
+bool ParseSource(std::string_view source, FieldSource& out) {
+  out.text = std::string(Trimmed(source));
   out.alternatives.clear();
-  for (size_t start = 0; start <= spec.size();) {
-    const size_t bar = std::min(spec.find('|', start), spec.size());
+  for (size_t start = 0; start <= source.size();) {
+    const size_t bar = std::min(source.find('|', start), source.size());
     std::vector<std::string> joined;
-    const std::string_view alternative = spec.substr(start, bar - start);
+    const std::string_view alternative = source.substr(start, bar - start);
     for (size_t from = 0; from <= alternative.size();) {
       const size_t plus = std::min(alternative.find('+', from), alternative.size());
       joined.push_back(MatchName(alternative.substr(from, plus - from)));
@@ -70,12 +70,12 @@ bool ColumnMap::Add(std::string_view assignment, std::string& why) {
           "city, province_state_country, postal_zip, comment, labels or order";
     return false;
   }
-  FieldSpec spec;
-  if (!ParseSpec(assignment.substr(equals + 1), spec)) {
+  FieldSource source;
+  if (!ParseSource(assignment.substr(equals + 1), source)) {
     why = "\"" + Shown(assignment) + "\": a column name is empty";
     return false;
   }
-  specs[*field] = std::move(spec);
+  sources[*field] = std::move(source);
   return true;
 }
 
@@ -98,8 +98,8 @@ bool ColumnMap::AddLines(std::string_view text, const std::string& origin, std::
 }
 
 bool ColumnMap::Empty() const {
-  for (const auto& spec : specs) {
-    if (spec) return false;
+  for (const auto& source : sources) {
+    if (source) return false;
   }
   return true;
 }

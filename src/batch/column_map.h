@@ -1,8 +1,8 @@
 // Where each field of a label run comes from in a label file. Without a mapping the header names
 // the fields themselves (company, address, city, province_state_country, postal_zip, comment,
-// labels; date and time ignored) and any other name is refused. A mapping (--column NAME=SPEC,
-// --columns FILE or a shop's built-in one) names for each field a SPEC of header columns: `A+B`
-// joins the values of A and B that are not blank with ", ", `A|B` takes the first alternative
+// labels; date and time ignored) and any other name is refused. A mapping (--column NAME=FROM,
+// --columns FILE or a shop's built-in one) names for each field the header columns it comes from:
+// `A+B` joins the values of A and B that are not blank with ", ", `A|B` takes the first alternative
 // that is not blank (`A|B+C`: A, else B and C joined); with a mapping other columns are ignored.
 // The field `order` names the column that tells a shop's orders apart: the rows after an order's
 // first with the same value are its other items and make no label run of their own.
@@ -39,21 +39,21 @@ inline constexpr std::array<std::string_view, kFieldCount> kFieldNames{
 // The name as matched: lower case, blanks around it gone, each run of blanks, `_` and `-` one `_`.
 std::string MatchName(std::string_view name);
 
-struct FieldSpec {
+struct FieldSource {
   std::string text;                                    // as given, for messages
   std::vector<std::vector<std::string>> alternatives;  // matched names, joined within one
 };
 
 class ColumnMap {
  public:
-  // One NAME=SPEC; false, with the reason, for a field not known or a SPEC with an empty name.
+  // One NAME=FROM; false, with the reason, for a field not known or a FROM with an empty name.
   bool Add(std::string_view assignment, std::string& why);
-  // NAME=SPEC lines; blank lines and lines beginning with # are passed over. where: "FILE:LINE: "
+  // NAME=FROM lines; blank lines and lines beginning with # are passed over. where: "FILE:LINE: "
   // is put before the reason.
   bool AddLines(std::string_view text, const std::string& origin, std::string& why);
   bool Empty() const;
 
-  std::array<std::optional<FieldSpec>, kFieldCount> specs;
+  std::array<std::optional<FieldSource>, kFieldCount> sources;
   // A built-in mapping names the columns of several versions of a shop's export: a column it
   // names that the header lacks is taken as empty (one of each field's columns must be there).
   bool lenient = false;

@@ -88,32 +88,32 @@ bool BoundColumns::BindMap(const ColumnMap& map, const std::vector<std::string>&
   for (int f = 0; f < kFieldCount; ++f) {
     const std::string own(kFieldNames[static_cast<size_t>(f)]);
     Bound& bound = fields_[static_cast<size_t>(f)];
-    const std::optional<FieldSpec>& spec = map.specs[static_cast<size_t>(f)];
-    if (!spec) {
+    const std::optional<FieldSource>& source = map.sources[static_cast<size_t>(f)];
+    if (!source) {
       if (index.contains(own) && f != kFieldOrder) bound.alternatives = {{index[own]}};
       if (!Has(static_cast<RowField>(f)) && f < kAddressFields) {
         problems.Add(Join(at, "no column for ", own, ": name one with --column ", own, "=COLUMN"));
       }
       continue;
     }
-    for (const std::vector<std::string>& joined : spec->alternatives) {
+    for (const std::vector<std::string>& joined : source->alternatives) {
       std::vector<size_t> columns;
       for (const std::string& name : joined) {
         const auto it = index.find(name);
         if (it != index.end()) {
           columns.push_back(it->second);
         } else if (!map.lenient) {
-          problems.Add(
-              Join(at, "no column \"", Shown(name), "\" for ", own, " (", Shown(spec->text), ")"));
+          problems.Add(Join(at, "no column \"", Shown(name), "\" for ", own, " (",
+                            Shown(source->text), ")"));
         }
       }
       if (!columns.empty()) bound.alternatives.push_back(std::move(columns));
     }
     if (!Has(static_cast<RowField>(f)) && map.lenient && f < kAddressFields) {
       problems.Add(Join(at, "no column for ", own, ": the ", map.name, " mapping takes it from ",
-                        Shown(spec->text)));
+                        Shown(source->text)));
     }
-    if (MatchName(spec->text) != own) bound.from = Shown(spec->text);
+    if (MatchName(source->text) != own) bound.from = Shown(source->text);
   }
   return problems.Count() == before;
 }

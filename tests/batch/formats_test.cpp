@@ -25,7 +25,7 @@ struct BatchRun {
 };
 
 struct Options {
-  std::vector<std::string> columns;  // --column NAME=SPEC
+  std::vector<std::string> columns;  // --column NAME=FROM
   std::string columnsFrom;           // --columns FILE or a shop
   char delimiter = 0;
   TextEncoding encoding = TextEncoding::kUtf8;

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kUsageLine =
     "Usage: parvelt [-h | --help | -V | --version | --log-csv [FILE] [--spreadsheet]\n"
     "                | --labels FILE [--check] [--no-numbering]\n"
-    "                  [--column NAME=SPEC]... [--columns FILE|shopify|woocommerce]\n"
+    "                  [--column NAME=FROM]... [--columns FILE|shopify|woocommerce]\n"
     "                  [--delimiter C] [--encoding SET]\n"
     "                  [--skip-logged | --allow-repeats]\n"
     "                | --check-folder [DIR]]\n";
