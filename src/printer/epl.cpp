@@ -62,15 +62,6 @@ void AppendBarcode(std::string& out, const EplFont& font, const LabelGrid& grid,
   AppendText(out, font, grid.ColumnX(2), grid.LineY(18), "(420)" + code);
 }
 
-bool BeyondAscii(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    for (char ch : line) {
-      if (static_cast<unsigned char>(ch) >= 0x80) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string EplLabel(const LabelStyle& style, const std::vector<std::string>& lines,

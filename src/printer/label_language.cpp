@@ -109,6 +109,15 @@ int LabelGrid::ColumnX(int column) const { return (column - 1) * widthDots / kGr
 
 int LabelGrid::LineY(int line) const { return (line - 1) * dpi / kGridLinesPerInch; }
 
+bool BeyondAscii(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    for (char ch : line) {
+      if (static_cast<unsigned char>(ch) >= 0x80) return true;
+    }
+  }
+  return false;
+}
+
 LabelGrid GridOf(const LabelStyle& style) {
   LabelGrid grid;
   grid.dpi = style.dpi;

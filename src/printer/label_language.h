@@ -54,6 +54,9 @@ std::vector<LinePiece> LinePieces(std::string_view line);
 // empty when there is none or it holds anything else (or more than AI 420's 20 characters).
 std::string PostalBarcodeCode(std::string_view postalCode);
 
+// Whether a line holds a character beyond ASCII, which needs the language's character set named.
+bool BeyondAscii(const std::vector<std::string>& lines);
+
 // One label of the language: lines are the label's printer lines without their line ends (code
 // page 437), postalCode the Ship-To postal code.
 std::string ZplLabel(const LabelStyle& style, const std::vector<std::string>& lines,
