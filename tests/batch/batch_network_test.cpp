@@ -5,13 +5,12 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/batch_run.h"
 #include "printer/fake_network_printer.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
-
-int NoSignal() { return 0; }
 
 const std::string kRows =
     "company,address,city,province_state_country,postal_zip,comment,labels\r\n"

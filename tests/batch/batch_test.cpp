@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "log/csvexport.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
-
-int NoSignal() { return 0; }
 
 struct Address {
   std::vector<std::string> typed;  // the six lines as the operator types them
@@ -62,24 +61,6 @@ std::string LabelFileText() {
   return text;
 }
 
-// The log's records without their date and time (the first 25 bytes of a line).
-std::vector<std::string> RecordTails(const std::string& log) {
-  std::vector<std::string> tails;
-  size_t start = 0;
-  while (start < log.size()) {
-    const size_t end = log.find("\r\n", start);
-    const std::string line = log.substr(start, end - start);
-    tails.push_back(line.substr(25));
-    start = end == std::string::npos ? log.size() : end + 2;
-  }
-  return tails;
-}
-
-struct BatchRun {
-  int status = -1;
-  std::string out, err;
-};
-
 // The batch on the text, given as the file named (written in the session's folder) or, for "-",
 // on standard input.
 BatchRun RunBatchOn(Session& s, const std::string& name, const std::string& fileText, bool check,
@@ -91,14 +72,7 @@ BatchRun RunBatchOn(Session& s, const std::string& name, const std::string& file
   settings.numbering = numbering;
   settings.dataDir = s.dir;
   settings.printerTarget = s.Path("printer.prn");
-  std::istringstream in(name == "-" ? fileText : "");
-  std::ostringstream out, err;
-  BatchStreams streams(in, out, err, false);
-  BatchRun run;
-  run.status = RunLabelBatch(settings, s.clock, streams, NoSignal);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return RunBatchWith(s, settings, name == "-" ? fileText : "");
 }
 
 BatchRun RunBatch(Session& s, const std::string& fileText, bool check = false,

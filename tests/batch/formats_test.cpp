@@ -8,21 +8,15 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batch_run.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
 
-int NoSignal() { return 0; }
-
 const std::string kIn = "(standard input)";
 const std::string kHeader =
     "company,address,city,province_state_country,postal_zip,comment,labels\r\n";
-
-struct BatchRun {
-  int status = -1;
-  std::string out, err;
-};
 
 struct Options {
   std::vector<std::string> columns;  // --column NAME=FROM
@@ -65,25 +59,7 @@ BatchRun RunOn(Session& s, const std::string& text, const Options& o = {}) {
   }
   settings.format.delimiter = o.delimiter;
   settings.format.encoding = o.encoding;
-  std::istringstream in(text);
-  std::ostringstream out, err;
-  BatchStreams streams(in, out, err, false);
-  BatchRun run;
-  run.status = RunLabelBatch(settings, s.clock, streams, NoSignal);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
-
-// The log's records without their date and time.
-std::vector<std::string> RecordTails(const std::string& log) {
-  std::vector<std::string> tails;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = log.find("\r\n", start);
-    tails.push_back(log.substr(start + 25, end - start - 25));
-    start = end == std::string::npos ? log.size() : end + 2;
-  }
-  return tails;
+  return RunBatchWith(s, settings, text);
 }
 
 struct Printed {

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batch_run.h"
 #include "batch/shown.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
-
-int NoSignal() { return 0; }
 
 TEST(Shown, ControlBytesAndNonUtf8AreWrittenOutAndLongValuesCut) {
   const std::vector<std::pair<std::string, std::string>> cases = {

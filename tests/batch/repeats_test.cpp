@@ -6,22 +6,16 @@
 #include <string>
 
 #include "batch/batch.h"
+#include "batch/batch_run.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
 
-int NoSignal() { return 0; }
-
 const std::string kFile =
     "company,address,city,province_state_country,postal_zip,comment,labels\r\n"
     "Row One,1 Main St,Halifax,NS,B3H 1A1,,1\r\n"
     "Row Two,2 Main St,Halifax,NS,B3H 1A1,\"Say \"\"Hi\"\"\",2\r\n";
-
-struct BatchRun {
-  int status = -1;
-  std::string out, err;
-};
 
 BatchRun RunOn(Session& s, const std::string& text, Repeats repeats, bool check = false) {
   BatchSettings settings;
@@ -30,14 +24,7 @@ BatchRun RunOn(Session& s, const std::string& text, Repeats repeats, bool check 
   settings.repeats = repeats;
   settings.dataDir = s.dir;
   settings.printerTarget = s.Path("printer.prn");
-  std::istringstream in(text);
-  std::ostringstream out, err;
-  BatchStreams streams(in, out, err, false);
-  BatchRun run;
-  run.status = RunLabelBatch(settings, s.clock, streams, NoSignal);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return RunBatchWith(s, settings, text);
 }
 
 const std::string kAt = "parvelt: (standard input): ";

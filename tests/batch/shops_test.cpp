@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "batch/batch.h"
+#include "batch/batch_run.h"
 #include "support/rig.h"
 
 namespace parvelt::test {
 namespace {
-
-int NoSignal() { return 0; }
 
 // Shopify's order export, in its published order.
 const std::vector<std::string> kShopifyColumns = {"Name",
@@ -133,16 +132,6 @@ std::string Export(const std::vector<std::string>& columns, const std::vector<Ro
 // The lines as the operator types them (code page 437), one label each.
 using Typed = std::vector<std::string>;
 
-std::vector<std::string> Records(const std::string& log) {
-  std::vector<std::string> tails;
-  for (size_t start = 0; start < log.size();) {
-    const size_t end = log.find("\r\n", start);
-    tails.push_back(log.substr(start + 25, end - start - 25));
-    start = end == std::string::npos ? log.size() : end + 2;
-  }
-  return tails;
-}
-
 void ExpectAsTyped(const std::string& exportText, const char* mapping,
                    const std::vector<Typed>& typedLabels) {
   Session typed;
@@ -172,7 +161,7 @@ void ExpectAsTyped(const std::string& exportText, const char* mapping,
                            " rows, " + std::to_string(typedLabels.size()) +
                            " labels printed and logged\n");
   EXPECT_TRUE(batch.Printed() == typed.Printed()) << "the printer bytes differ";
-  EXPECT_EQ(Records(batch.ReadFile("ship.shp")), Records(typed.ReadFile("ship.shp")));
+  EXPECT_EQ(RecordTails(batch.ReadFile("ship.shp")), RecordTails(typed.ReadFile("ship.shp")));
 }
 
 TEST(ShopExports, ShopifyOrdersPrintOneLabelRunAnOrder) {
