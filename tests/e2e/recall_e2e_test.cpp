@@ -18,6 +18,16 @@ std::vector<std::string> Fields(const std::string& date, const std::vector<std::
   return fields;
 }
 
+// Y at the picture, two labels, and back at the menu once they are printed and logged.
+void ConfirmTwoLabels(TmuxProgram& tmux) {
+  EXPECT_TRUE(tmux.WaitForText("Is This Label Right (Y/N)?")) << tmux.Screen();
+  tmux.Keys({"y"});
+  EXPECT_TRUE(tmux.WaitForText("How Many Labels? ")) << tmux.Screen();
+  tmux.Type("2");
+  tmux.Keys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+}
+
 // The log's records without their dates and times, one a line.
 std::vector<std::string> WithoutTimes(const std::string& log) {
   std::vector<std::string> out;
@@ -66,12 +76,7 @@ std::string RecallAndCorrect(TmuxProgram& tmux) {
   EXPECT_TRUE(tmux.WaitForText("Special Instructions / Comments :")) << tmux.Screen();
   tmux.Type("Fragile, this side up");
   tmux.Keys({"Enter"});
-  EXPECT_TRUE(tmux.WaitForText("Is This Label Right (Y/N)?")) << tmux.Screen();
-  tmux.Keys({"y"});
-  EXPECT_TRUE(tmux.WaitForText("How Many Labels? ")) << tmux.Screen();
-  tmux.Type("2");
-  tmux.Keys({"Enter"});
-  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  ConfirmTwoLabels(tmux);
   return tmux.dir().Read("printer.prn");
 }
 
@@ -85,12 +90,7 @@ void TypeTheSame(TmuxProgram& tmux) {
     tmux.Type(line);
     tmux.Keys({"Enter"});
   }
-  EXPECT_TRUE(tmux.WaitForText("Is This Label Right (Y/N)?")) << tmux.Screen();
-  tmux.Keys({"y"});
-  EXPECT_TRUE(tmux.WaitForText("How Many Labels? ")) << tmux.Screen();
-  tmux.Type("2");
-  tmux.Keys({"Enter"});
-  EXPECT_TRUE(tmux.WaitFor([&] { return tmux.MenuShown(); })) << tmux.Screen();
+  ConfirmTwoLabels(tmux);
 }
 
 // Waits until the printer file has grown to size bytes.
