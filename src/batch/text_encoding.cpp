@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "base/cp437.h"
+
 namespace parvelt {
 
 namespace {
@@ -62,24 +64,6 @@ std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
   return cp;
 }
 
-void AppendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 void ToUtf8(TextEncoding encoding, std::string_view bytes, std::string& out) {
   out.clear();
   if (encoding == TextEncoding::kUtf8) {
@@ -91,9 +75,9 @@ void ToUtf8(TextEncoding encoding, std::string_view bytes, std::string& out) {
     if (byte < 0x80) {
       out += ch;
     } else if (byte < 0xA0 && encoding == TextEncoding::kWindows1252) {
-      AppendUtf8(kWindows1252High[byte - 0x80], out);
+      AppendUtf8(out, kWindows1252High[byte - 0x80]);
     } else {
-      AppendUtf8(byte, out);
+      AppendUtf8(out, byte);
     }
   }
 }
